@@ -1,0 +1,114 @@
+// POSIX implementation of the descriptor-level file services.
+#include "platform/StreamFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvane {
+
+int StreamFileOpen(const std::string& path, int mode) {
+    int flags = O_CLOEXEC;
+    if (mode == kStreamFileCreateMode) {
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+    } else {
+        switch (mode & 3) {
+        case 0: flags |= O_RDONLY; break;
+        case 1: flags |= O_WRONLY; break;
+        case 2: flags |= O_RDWR; break;
+        default: errno = EINVAL; return -1;
+        }
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::int64_t StreamFileRead(int fd, void* buffer, std::int64_t count) {
+    if (fd < 0 || count < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, out + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t StreamFileWrite(int fd, const void* buffer, std::int64_t count) {
+    if (fd < 0 || count < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    const auto* in = static_cast<const char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, in + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? done : -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t StreamFileSeek(int fd, std::int64_t offset, int origin) {
+    int whence;
+    switch (origin) {
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: errno = EINVAL; return -1;
+    }
+    const off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
+    return result < 0 ? -1 : static_cast<std::int64_t>(result);
+}
+
+int StreamFileSetSize(int fd, std::int64_t size) {
+    if (size < 0) return EINVAL;
+    int rc;
+    do {
+        rc = ::ftruncate(fd, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+void StreamFileClose(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+bool StreamFileDelete(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool StreamFileExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int StreamFileLastError() { return errno; }
+
+std::string StreamFileErrorText(int code) { return std::strerror(code); }
+
+bool StreamFileIsDiskFull(int code) { return code == ENOSPC || code == EDQUOT; }
+
+std::string SystemTempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string result = (dir && *dir) ? dir : "/tmp";
+    while (result.size() > 1 && result.back() == '/') result.pop_back();
+    return result;
+}
+
+} // namespace sorvane

@@ -27,6 +27,17 @@ void PrintTimesRow(int labelWidth, const std::string& label, const std::vector<d
                 extra.c_str());
 }
 
+std::vector<std::vector<double>> Rotate(int repetitions,
+                                        const std::vector<std::function<double()>>& sides) {
+    std::vector<std::vector<double>> times(sides.size());
+    for (int round = 0; round < repetitions; ++round)
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (static_cast<std::size_t>(round) + k) % sides.size();
+            times[side].push_back(sides[side]());
+        }
+    return times;
+}
+
 void ClearOutput(const std::filesystem::path& path, bool makeFolder) {
     std::filesystem::remove_all(path);
     if (makeFolder) std::filesystem::create_directories(path);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ SideTimes Alternate(int repetitions, Ours&& ours, Peer&& peer) {
     }
     return times;
 }
+
+// `repetitions` rounds of every side, each side returning the seconds it
+// timed; each round starts one side further on (a, b, c; b, c, a; ...), so no
+// side always runs right after the same other. Gives each side's times, in
+// the order of `sides`.
+std::vector<std::vector<double>> Rotate(int repetitions,
+                                        const std::vector<std::function<double()>>& sides);
 
 // Removes `path` (a file or a folder with everything in it), makes it again
 // as an empty folder when `makeFolder`, and waits until the system has

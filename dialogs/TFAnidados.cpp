@@ -12,6 +12,7 @@
 #include "mainwindow/SettingsView.h"
 #include "mainwindow/TreeNode.h"
 #include "ui/CheckBox.h"
+#include "ui/HandOff.h"
 #include "ui/Named.h"
 #include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
@@ -149,6 +150,7 @@ void TFAnidados::CargaAnidados(std::string_view line) {
         std::uint64_t total = 0;
         {
             const TStringGridUpdate update(*SGAnidados);
+            THandOff handOff; // the bar repaints itself: at most once an interval
             std::size_t start = 0;
             for (int row = 1; row <= static_cast<int>(count); ++row) {
                 const std::size_t end = items.find(kItemSeparator, start);
@@ -169,7 +171,7 @@ void TFAnidados::CargaAnidados(std::string_view line) {
                 for (int col = 0; col < kColumns; ++col)
                     views[col] = cells[col];
                 SGAnidados->SetRowCells(row, std::span<const std::string_view>(views, kColumns));
-                bar.setValue(row + 1);
+                if (handOff.Due()) bar.setValue(row + 1);
             }
         }
         bar.setValue(bar.maximum());

@@ -14,7 +14,6 @@
 #include "dialogs/TitleWidths.h"
 #include "mainwindow/SettingsView.h"
 #include "platform/CataloguePath.h"
-#include "platform/Clock.h"
 #include "platform/CopyFiles.h"
 #include "platform/Directory.h"
 #include "platform/Drives.h"
@@ -59,8 +58,6 @@ constexpr const char* kFilter = "Collector files (*.clt *.CLT)";
 constexpr int kFixedWidths[][2] = {{1, 80},  {2, 80},  {3, 140}, {6, 64},  {7, 81},
                                    {8, 81},  {9, 40},  {10, 30}, {11, 48}, {12, 60},
                                    {13, 30}, {14, 12}, {15, 30}, {16, 22}, {17, 50}};
-// The user interface gets control at most this often while copying.
-constexpr std::uint64_t kEventsEvery = 20;
 
 QString Q(std::string_view bytes) {
     return QString::fromStdString(text::AsUtf8(std::string(bytes)));
@@ -362,10 +359,22 @@ std::string TFColector::DestinoHost(const std::string& text) {
 }
 
 void TFColector::AtiendeEventos(bool now) {
-    const std::uint64_t time = MonotonicMilliseconds();
-    if (!now && time - lastEvents_ < kEventsEvery) return;
-    lastEvents_ = time;
+    if (now)
+        handOff_.Restart();
+    else if (!handOff_.Due())
+        return;
+    MuestraProgreso();
     QCoreApplication::processEvents();
+}
+
+void TFColector::MuestraProgreso() {
+    if (!progress_.changed) return;
+    progress_.changed = false;
+    LFicheroEnCurso->setText(progress_.file);
+    LPorcentajeFichero->setText(QString::number(progress_.filePercent) + " %");
+    PBBytes->setValue(progress_.filePercent);
+    host_.Progreso(progress_.runPercent);
+    if (progress_.share) PonEstado(*progress_.share);
 }
 
 void TFColector::PonEstado(double share) {
@@ -433,6 +442,8 @@ void TFColector::SBCopiarClick() {
     host_.Estado(LeeTexto("L", "T_COLECTOR") + " " + LeeTexto("W", "INFO_PROGRESO") + ": 0%");
     ActivaBotones(true);
     Parar = false;
+    PBBytes->setRange(0, 100);
+    progress_ = {};
     std::string catalogue, header;
     bool found = false;
     bool first = true;
@@ -539,10 +550,9 @@ bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header,
 
 void TFColector::CopiaFichero(const std::string& source, const TCopyFolder& folder,
                               std::string name, const std::string& within) {
-    PBBytes->setRange(0, 100);
-    PBBytes->setValue(0);
-    LFicheroEnCurso->setText(Q(source));
-    LPorcentajeFichero->setText("0 %");
+    progress_.file = Q(source);
+    progress_.filePercent = 0;
+    progress_.changed = true;
     if (!PathPresent(source)) {
         host_.MuestraMensaje(LeeTexto("M", "M_FICHERO_NOENCONTRADO"));
         return;
@@ -554,12 +564,11 @@ void TFColector::CopiaFichero(const std::string& source, const TCopyFolder& fold
     const CopyResult result = CopyRegularFile(
         source, folder, name, within, [&](std::uint64_t copied, std::uint64_t size) {
             const double whole = size == 0 ? 1.0 : static_cast<double>(size);
-            const int percent = Porcentaje(static_cast<double>(copied), whole);
-            PBBytes->setValue(percent);
-            host_.Progreso(
+            progress_.filePercent = Porcentaje(static_cast<double>(copied), whole);
+            progress_.runPercent =
                 Porcentaje(static_cast<double>(BytesCopiados) + static_cast<double>(copied),
-                           static_cast<double>(BytesTotales)));
-            LPorcentajeFichero->setText(QString::number(percent) + " %");
+                           static_cast<double>(BytesTotales));
+            progress_.changed = true;
             AtiendeEventos();
             return !Parar;
         });
@@ -570,9 +579,10 @@ void TFColector::CopiaFichero(const std::string& source, const TCopyFolder& fold
     }
     // An empty file counts one byte, as the totals count it.
     BytesCopiados += static_cast<std::int64_t>(std::max<std::uint64_t>(result.size, 1));
-    PonEstado(BytesTotales > 0
-                  ? static_cast<double>(BytesCopiados) / static_cast<double>(BytesTotales) * 100.0
-                  : 0.0);
+    progress_.share = BytesTotales > 0 ? static_cast<double>(BytesCopiados) /
+                                             static_cast<double>(BytesTotales) * 100.0
+                                       : 0.0;
+    progress_.changed = true;
     AtiendeEventos();
 }
 

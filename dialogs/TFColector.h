@@ -5,10 +5,12 @@
 #pragma once
 
 #include "mainwindow/CataloguingHost.h"
+#include "ui/HandOff.h"
 #include "ui/StringGrid.h"
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QGroupBox;
@@ -134,12 +136,23 @@ private:
     static std::string DestinoHost(const std::string& text);
     void ActivaBotones(bool running);
     void AgregaError(const std::string& message, const std::string& path);
-    // Hands control to the user interface at most every 20 ms.
+    // Shows the progress kept last and hands control to the user interface, at
+    // most once a hand-off interval (at once with `now`).
     void AtiendeEventos(bool now = false);
     void PonEstado(double share);
+    void MuestraProgreso();
 
     bool running_ = false;
-    std::uint64_t lastEvents_ = 0;
+    THandOff handOff_;
+    // The progress to show at the next hand-off: the file in hand, its share
+    // and the run's, and the share of the whole basket once a file is done.
+    struct Progress {
+        QString file;
+        int filePercent = 0;
+        int runPercent = 0;
+        std::optional<double> share;
+        bool changed = false;
+    } progress_;
 };
 
 inline TFColector* FColector = nullptr;

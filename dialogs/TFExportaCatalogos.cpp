@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
+#include "ui/HandOff.h"
 #include "ui/Named.h"
 #include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
@@ -193,11 +194,14 @@ void TFExportaCatalogos::Exporta(const QString& name, const std::vector<TNodoArb
     try {
         // One catalogue's rows in memory at a time.
         TAtomicFile file(path.toStdString());
+        THandOff handOff;
         for (int i = 0; i < count; ++i) {
             main.LineasEscaneo().Clear();
             GeneraFilasExportacion(main.LineasEscaneo(), *catalogues[static_cast<std::size_t>(i)],
                                    withCatalogue);
             file.Write(main.LineasEscaneo().ToText());
+            // The bar and the event loop at most once an interval.
+            if (!handOff.Due()) continue;
             PBExportar->setValue(i + 1);
             if (withCatalogue) QCoreApplication::processEvents();
         }

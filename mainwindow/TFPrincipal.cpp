@@ -38,6 +38,7 @@
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
+#include "ui/HandOff.h"
 #include "ui/Named.h"
 #include "ui/ProgressCyl.h"
 #include "ui/RadioGroup.h"
@@ -561,12 +562,17 @@ void TFPrincipal::FormClose() {
         0, static_cast<int>(std::max<long long>(1, std::llabs(CatalogueCount - 1))));
     FFinal->PBFinal->setValue(0);
     FFinal->show();
+    THandOff handOff;
+    int freed = 0;
     for (QTreeWidgetItemIterator it(Arbol); *it; ++it) {
         TNodoArbol* node = AsNodo(*it);
         if (node->Kind() != NodeKind::Catalogue) continue;
-        FFinal->LProgreso->setText(node->text(0));
         node->FreeLines();
-        FFinal->PBFinal->setValue(FFinal->PBFinal->value() + 1);
+        ++freed;
+        // The bar repaints itself when its value shows a change: at most once an interval.
+        if (!handOff.Due()) continue;
+        FFinal->LProgreso->setText(node->text(0));
+        FFinal->PBFinal->setValue(freed);
     }
     FFinal->hide();
     Lectores.reset();

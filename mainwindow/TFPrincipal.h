@@ -12,6 +12,7 @@
 #include "mainwindow/SettingsView.h"
 #include "mainwindow/TreeNode.h"
 #include "platform/DateTime.h"
+#include "ui/HandOff.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -676,6 +677,7 @@ public:
     void STVDestinoChange();
     void EOrigenChange();
     void BBExtraerClick();
+    // Keeps the run's share for the bar and hands off to the event loop when due.
     void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
     void SBAyudaExtClick() { AbreAyuda(7); }
     // The page's readers as the library's reader table takes them.
@@ -716,6 +718,12 @@ private:
     // The questions for the next volume of a set and for the disks of a
     // spanned ZIP set.
     void SetUpVolumeQuestions(TUnBase& reader);
+    // The extraction's hand-off: the bar shows the share kept last and the
+    // event loop runs, at most once an interval; the stop request is taken at
+    // every call.
+    void ExtraerHandOff(TUnBase& reader);
+    THandOff extraerHandOff_;
+    int extraerShare_ = 0;
     // The columns of advanced and of media groups, left to right.
     std::vector<QWidget*> advancedColumns_, mediaColumns_;
     void ConnectSearchHandlers();

@@ -13,6 +13,7 @@
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "ui/HandOff.h"
 #include "ui/RadioGroup.h"
 
 #include <QCoreApplication>
@@ -131,6 +132,10 @@ void TFPrincipal::CargaArbol(const std::string& folder, QTreeWidgetItem* parent)
 
     std::vector<QTreeWidgetItem*> collections(folders.size(), nullptr);
     std::size_t next = 0;
+    // The loading window's bar and name, and its repaint, at most once an
+    // interval; no input reaches the half-built window meanwhile.
+    THandOff handOff;
+    int loaded = FFinal->PBFinal->value();
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const RootFolder& f = folders[i];
         QTreeWidgetItem* above =
@@ -153,10 +158,14 @@ void TFPrincipal::CargaArbol(const std::string& folder, QTreeWidgetItem* parent)
         for (const std::string& name : f.catalogues) {
             CargaFichero(reads.Path(next), collections[i], reads.Take(next));
             ++next;
-            FFinal->PBFinal->setValue(FFinal->PBFinal->value() + 1);
+            ++loaded;
+            if (!handOff.Due()) continue;
+            FFinal->PBFinal->setValue(loaded);
             FFinal->LProgreso->setText(Q(name));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
+    FFinal->PBFinal->setValue(loaded);
 }
 
 TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* collection) {

@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
+#include "ui/HandOff.h"
 #include "ui/RadioGroup.h"
 #include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
@@ -70,8 +71,10 @@ public:
     explicit PageObserver(TFPrincipal& window) : window_(window) {}
 
     bool StopRequested() override { return window_.StopFlag; }
+    // The share in the status bar and the event loop at most once an interval;
+    // the end of the run shows its own texts.
     void Progress(std::uint64_t lines, std::uint64_t hits) override {
-        window_.MuestraProgresoBusqueda(lines, hits);
+        if (handOff_.Due()) window_.MuestraProgresoBusqueda(lines, hits);
     }
     void Hit(const SearchRow& row, SearchHitKind kind) override {
         ++rows_;
@@ -81,10 +84,11 @@ public:
     }
     void Error(const std::string& line) override { FErrores->Agrega(line); }
     // The stop button stays live while the walk waits for its worker threads.
-    void Waiting() override { QCoreApplication::processEvents(); }
+    void Waiting() override { handOff_.Run(); }
 
 private:
     TFPrincipal& window_;
+    THandOff handOff_;
     int rows_ = 0;
 };
 

@@ -197,8 +197,10 @@ void TFPrincipal::BuildExtractPage() {
 // every report a line of the error window, the next volume of a set taken
 // when it exists, a password asked for, the stop request honoured.
 void TFPrincipal::SetUpReader(TUnBase& reader) {
-    reader.OnProgress = [this](TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive) {
+    reader.OnProgress = [this, &reader](TZipCommon& sender, std::uint8_t byFile,
+                                        std::uint8_t byArchive) {
         MiUnzipProgress(sender, byFile, byArchive);
+        ExtraerHandOff(reader);
     };
     reader.OnError = [](TZipCommon&, const std::string& fileName, const std::string& extended,
                         const std::string&, int code) {
@@ -223,10 +225,16 @@ void TFPrincipal::SetUpReader(TUnBase& reader) {
         tryAgain = MuestraModal(dialog) == QDialog::Accepted;
         password = dialog.textValue().toStdString();
     };
-    reader.OnMessageLoop = [this, &reader] {
+    reader.OnMessageLoop = [this, &reader] { ExtraerHandOff(reader); };
+}
+
+void TFPrincipal::ExtraerHandOff(TUnBase& reader) {
+    if (extraerHandOff_.Due()) {
+        // QProgressBar::setValue repaints at once when the bar would look different.
+        PBPrincipal->setValue(extraerShare_);
         QCoreApplication::processEvents();
-        if (StopFlag) *reader.CancelFlagRef = 1;
-    };
+    }
+    if (StopFlag) *reader.CancelFlagRef = 1;
 }
 
 void TFPrincipal::PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
@@ -343,8 +351,7 @@ void TFPrincipal::EOrigenChange() {
 }
 
 void TFPrincipal::MiUnzipProgress(TZipCommon&, std::uint8_t, std::uint8_t byArchive) {
-    PBPrincipal->setValue(static_cast<std::uint8_t>(byArchive));
-    PBPrincipal->repaint();
+    extraerShare_ = byArchive;
 }
 
 TArxonReaders TFPrincipal::PageReaders() const {
@@ -393,6 +400,8 @@ void TFPrincipal::BBExtraerClick() {
     PBPrincipal->setRange(0, 100);
     PBPrincipal->setValue(0);
     StopFlag = false;
+    extraerShare_ = 0;
+    extraerHandOff_.Start();
 
     // The reader is chosen by the detected kind, not by the extension.
     TRegisterArxon detection;

@@ -20,6 +20,7 @@
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
 #include "ui/DriveComboBox.h"
+#include "ui/HandOff.h"
 #include "ui/RadioGroup.h"
 #include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
@@ -232,9 +233,11 @@ std::vector<std::size_t> RecuperaDescripciones(TFPrincipal& w, CatalogueLines& f
     w.PBPrincipal->setValue(0);
     const std::string progress = CapitalizeFirst(LeeTexto("W", "RECUPERANDO")) + " " +
                                  std::to_string(count) + " " + LeeTexto("W", "DESC");
+    THandOff handOff;
     return RecatalogaDescripciones(
         fresh, saved, carpetaIgual, LeeTexto("M", "M_SEGUNDA_OCURRENCIA"),
         [&](std::size_t index, std::size_t) {
+            if (!handOff.Due()) return;
             w.PBPrincipal->setValue(
                 std::min(static_cast<int>(index) + 1, w.PBPrincipal->maximum()));
             w.SBPrincipal->Panels(1).SetText(progress + ": " + std::to_string(index));

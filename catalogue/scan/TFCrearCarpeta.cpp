@@ -209,6 +209,7 @@ void TFCrearCarpeta::BBNuevoCatalogoClick() {
         if (found) {
             try {
                 result = RunScan(request, *this, host_.LineasEscaneo());
+                MuestraEstado(result.totals);
             } catch (const EInOutError&) {
                 found = false;
             }

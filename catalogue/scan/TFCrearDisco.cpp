@@ -258,6 +258,7 @@ void TFCrearDisco::BBNuevoCatalogoClick() {
         request.sources.nested = [this](const std::string& path) { return host_.MontaArx(path); };
         const auto start = std::chrono::steady_clock::now();
         const ScanResult result = RunScan(request, *this, host_.LineasEscaneo());
+        MuestraEstado(result.totals);
         const double seconds = std::max(
             0.01, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         BParar->setEnabled(false);

@@ -10,7 +10,6 @@
 #include "dialogs/Modal.h"
 #include "mainwindow/SettingsView.h"
 #include "platform/CataloguePath.h"
-#include "platform/Clock.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -258,6 +257,8 @@ void TVentanaCatalogar::EmpiezaEjecucion(const std::vector<QWidget*>& controls) 
         control->setEnabled(false);
     BParar->setEnabled(true);
     StopRequested_ = false;
+    member_.clear();
+    handOff_.Start();
     ArrancaAnimacion();
     host_.LineasEscaneo().Clear();
     host_.LimpiaErrores();
@@ -278,10 +279,17 @@ bool TVentanaCatalogar::StopRequested() {
 void TVentanaCatalogar::Update(const ScanState& state) {
     ScannedFiles = state.files;
     ScannedFolders = state.folders;
+    if (!handOff_.Due()) return;
+    MuestraEstado(state);
+    QCoreApplication::processEvents();
+}
+
+void TVentanaCatalogar::MuestraEstado(const ScanState& state) {
+    ScannedFiles = state.files;
+    ScannedFolders = state.folders;
     LCarpetaCurso->setText(QString::fromStdString(text::AsUtf8(state.currentFolder)));
     LFicheroCurso->setText(QString::fromStdString(text::AsUtf8(state.currentFile)));
     MuestraProgreso(state);
-    QCoreApplication::processEvents();
 }
 
 void TVentanaCatalogar::Error(const std::string& line) {
@@ -289,14 +297,13 @@ void TVentanaCatalogar::Error(const std::string& line) {
 }
 
 void TVentanaCatalogar::ShowMember(const std::string& name) {
-    LAnidadoCurso->setText(QString::fromStdString(text::AsUtf8(name)));
+    member_ = name;
+    if (name.empty()) LAnidadoCurso->clear();
 }
 
 bool TVentanaCatalogar::ListingStopRequested() {
-    constexpr std::uint64_t kHandOffMs = 20;
-    const std::uint64_t now = MonotonicMilliseconds();
-    if (now - lastListingHandOff_ >= kHandOffMs) {
-        lastListingHandOff_ = now;
+    if (handOff_.Due()) {
+        LAnidadoCurso->setText(QString::fromStdString(text::AsUtf8(member_)));
         QCoreApplication::processEvents();
     }
     return StopRequested_;

@@ -6,6 +6,7 @@
 #include "catalogue/scan/ArchiveBridge.h"
 #include "catalogue/scan/ScanWalk.h"
 #include "mainwindow/CataloguingHost.h"
+#include "ui/HandOff.h"
 
 #include <QDialog>
 #include <string>
@@ -112,12 +113,16 @@ protected:
 
     // ScanObserver
     bool StopRequested() override;
+    // The state shown and the event loop run at most once a hand-off interval;
+    // the walk's last state is shown by MuestraEstado after it.
     void Update(const ScanState& state) override;
     void Error(const std::string& line) override;
     virtual void MuestraProgreso(const ScanState& state) = 0;
+    // The counters, the current folder and file, and the window's progress.
+    void MuestraEstado(const ScanState& state);
 
-    // ArchiveListingObserver: the member in LAnidadoCurso, the stop button
-    // (the event loop runs at most every 20 ms of a listing), the error list.
+    // ArchiveListingObserver: the member in LAnidadoCurso and the stop button
+    // (both at the walk's hand-offs, at most once an interval), the error list.
 public:
     void ShowMember(const std::string& name) override;
     bool ListingStopRequested() override;
@@ -125,7 +130,9 @@ public:
     std::string CurrentPlace() const override;
 
 protected:
-    std::uint64_t lastListingHandOff_ = 0;
+    // The hand-offs of the walk and of the archive listings inside it.
+    THandOff handOff_;
+    std::string member_; // the member being listed, shown at the next hand-off
 
     bool running_ = false;
 };

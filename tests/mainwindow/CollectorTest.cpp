@@ -20,6 +20,7 @@
 #include "tests/platform/FakeProgram.h"
 #include "ui/CheckBox.h"
 #include "ui/GridRoutines.h"
+#include "ui/HandOff.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 
@@ -634,7 +635,8 @@ TEST_F(CollectorTest, AFolderIsNeverCopiedIntoItself) {
 // name that looks whole and is not) and names the file in the error window.
 TEST_F(CollectorTest, AStopRemovesThePartialFileAndListsIt) {
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-    // The stop comes as the big file's bar shows its first block.
+    // Every block's progress shown; the stop comes as the big file's bar shows its first.
+    const SteppedHandOffClock everyBlock(THandOff::kIntervalMs);
     const QMetaObject::Connection stop =
         QObject::connect(FColector->PBBytes, &QProgressBar::valueChanged, [](int value) {
             if (value > 0 && value < 100) FColector->SBParar->click();

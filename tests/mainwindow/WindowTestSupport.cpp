@@ -8,6 +8,7 @@
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/TFMensajes.h"
 #include "mainwindow/TFErrores.h"
+#include "ui/HandOff.h"
 #include "ui/StringGrid.h"
 
 #include <QLabel>
@@ -196,6 +197,17 @@ void SetFixedTimes(const fs::path& path) {
 void WriteFixedFile(const fs::path& path, std::size_t size) {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
     SetFixedTimes(path);
+}
+
+SteppedHandOffClock::SteppedHandOffClock(std::uint64_t stepMs) {
+    SetHandOffClock([this, stepMs] {
+        ++readings;
+        return now_ += stepMs;
+    });
+}
+
+SteppedHandOffClock::~SteppedHandOffClock() {
+    SetHandOffClock({});
 }
 
 } // namespace sorvane::windowtest

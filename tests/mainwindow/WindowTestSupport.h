@@ -141,6 +141,22 @@ private:
     std::string prefix_;
 };
 
+// The long loops' hand-off clock moved on `stepMs` milliseconds at every
+// reading, for as long as it lives: with a step of a whole interval every
+// hand-off is due, with 0 none but the first of a run.
+class SteppedHandOffClock {
+public:
+    explicit SteppedHandOffClock(std::uint64_t stepMs);
+    ~SteppedHandOffClock();
+    SteppedHandOffClock(const SteppedHandOffClock&) = delete;
+    SteppedHandOffClock& operator=(const SteppedHandOffClock&) = delete;
+
+    std::uint64_t readings = 0;
+
+private:
+    std::uint64_t now_ = 1'000'000;
+};
+
 // 2001-03-04 10:30:00 local time, given to the files a cataloguing test makes
 // so their dates are known.
 std::int64_t FixedTime();

@@ -13,6 +13,7 @@
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Drives.h"
 #include "tests/mainwindow/WindowTestSupport.h"
+#include "ui/HandOff.h"
 #include "ui/StatusBar.h"
 
 #include <QFileSystemModel>
@@ -25,9 +26,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 namespace sorvane {
 namespace {
@@ -227,6 +230,79 @@ TEST_F(ExtractPageTest, StopButtonAndEscapeStopTheRun) {
         EXPECT_FALSE(FPrincipal->BBPararExtraer->isEnabled());
         EXPECT_EQ(Status(), Extracted(0));
         EXPECT_TRUE(fs::is_empty(destination_));
+    }
+}
+
+std::size_t FilesIn(const fs::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+const std::string kManyMembers = SORVANE_MAINWINDOW_DATA "/many-members.zip"; // 200 files
+constexpr std::size_t kManyMemberFiles = 200;
+
+// The stop pressed while the bar shows a share of the run: the reader is
+// stopped at that very hand-off, so no member is written after the press.
+TEST_F(ExtractPageTest, StopPressedFromTheProgressEndsTheRunAtOnce) {
+    const SteppedHandOffClock everyCall(THandOff::kIntervalMs);
+    Choose(kManyMembers);
+    std::optional<std::size_t> filesAtStop;
+    const QMetaObject::Connection stop =
+        QObject::connect(FPrincipal->PBPrincipal, &QProgressBar::valueChanged, [&](int value) {
+            if (filesAtStop || value <= 0 || value >= 100) return;
+            filesAtStop = FilesIn(destination_);
+            FPrincipal->BBPararExtraer->click();
+        });
+    FPrincipal->BBExtraer->click();
+    QObject::disconnect(stop);
+    ASSERT_TRUE(filesAtStop.has_value());
+    EXPECT_LT(*filesAtStop, kManyMemberFiles);
+    EXPECT_EQ(FilesIn(destination_), *filesAtStop);
+    EXPECT_EQ(Status(), Extracted(static_cast<int>(*filesAtStop)));
+    EXPECT_FALSE(FPrincipal->BusyFlag);
+    EXPECT_TRUE(FPrincipal->BBExtraer->isEnabled());
+}
+
+// The event loop and the bar get the run at most once a hand-off interval,
+// however many members and blocks it has: with a clock that stands still only
+// the run's first hand-off is due, and the bar shows no share but the end; with
+// a clock that moves on 10 ms a reading, one reading in five at most.
+TEST_F(ExtractPageTest, TheRunHandsOffAtMostOnceAnInterval) {
+    struct Case {
+        std::uint64_t stepMs;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "a clock standing still"}, Case{10, "10 ms a reading"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(destination_);
+        fs::create_directories(destination_);
+        const SteppedHandOffClock clock(c.stepMs);
+        Choose(kManyMembers);
+        std::vector<int> shown;
+        int eventLoopRuns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++eventLoopRuns; });
+        tick.start(0);
+        const QMetaObject::Connection bar =
+            QObject::connect(FPrincipal->PBPrincipal, &QProgressBar::valueChanged,
+                             [&](int value) { shown.push_back(value); });
+        const std::uint64_t readingsBefore = clock.readings;
+        FPrincipal->BBExtraer->click();
+        tick.stop();
+        QObject::disconnect(bar);
+        EXPECT_EQ(Status(), Extracted(static_cast<int>(kManyMemberFiles)));
+        EXPECT_EQ(FilesIn(destination_), kManyMemberFiles);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 100);
+        const std::uint64_t due =
+            1 + (clock.readings - readingsBefore) * c.stepMs / THandOff::kIntervalMs;
+        // A zero timer may run twice in one turn of the event loop.
+        EXPECT_LE(static_cast<std::uint64_t>(eventLoopRuns), 2 * due);
+        const auto shares = std::count_if(shown.begin(), shown.end(),
+                                          [](int value) { return value > 0 && value < 100; });
+        EXPECT_LE(static_cast<std::uint64_t>(shares), c.stepMs == 0 ? 0 : due);
     }
 }
 

@@ -35,6 +35,12 @@ constexpr int kMaxSizeChars = 10;
 constexpr int kMaxExtensionChars = 32;
 constexpr int kDefaultResultWidth = 150;
 constexpr int kSizeBoxDigits = 13;
+// The room the result grid keeps below the criteria: its titles, three rows
+// and its scroll bar.
+constexpr int kResultsRoom = 92;
+// The criteria's share of the page's height against the grid's 1: they grow
+// to the height they are allowed before the grid grows beyond its room.
+constexpr int kCriteriaStretch = 1000;
 // The busy animation is a square of this side.
 constexpr int kAnimationSize = 32;
 
@@ -172,12 +178,17 @@ void TFPrincipal::BuildSearchPage() {
     SBXBuscarDatos->setFrameShape(QFrame::NoFrame);
     SBXBuscarDatos->setWidgetResizable(true);
     SBXBuscarDatos->setWidget(PBuscarDatos);
-    page->addWidget(SBXBuscarDatos);
+    // The criteria take the height ColocaCriterios allows them before the
+    // grid gets any more than its least room.
+    SBXBuscarDatos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    page->addWidget(SBXBuscarDatos, kCriteriaStretch);
 
     SGResultados = Named<TStringGrid>("SGResultados", TSBuscar);
     SGResultados->SetColCount(kResultColumns);
     SGResultados->SetRowCount(2);
     SGResultados->SetDefaultColWidth(kDefaultResultWidth);
+    // Its titles, three rows and its scroll bar at least; the rest of the page.
+    SGResultados->setMinimumHeight(kResultsRoom);
     page->addWidget(SGResultados, 1);
     PCMain->addTab(TSBuscar, "Search");
 }

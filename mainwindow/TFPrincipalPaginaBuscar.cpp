@@ -275,9 +275,8 @@ void TFPrincipal::CBAvanzadaClick() {
 
 namespace {
 
-// The room the result grid keeps below the criteria: its titles, three rows
-// and its scroll bar.
-constexpr int kResultsRoom = 92;
+// The least room of the criteria when the page is too low for them all.
+constexpr int kLeastCriteriaRoom = 120;
 
 // The size a widget needs to show itself whole in the language shown: its
 // hint, never below its minimum (a group's minimum holds its title).
@@ -319,18 +318,27 @@ void PlaceInRows(const std::vector<QWidget*>& columns, QGridLayout& grid, int pe
 // the page's width and leaves the criteria lowest (of equal heights the one
 // with more columns side by side); when none fits, the narrowest, which then
 // scrolls sideways. Widths and heights are those the groups need in the
-// language shown, so a longer translation takes another arrangement.
+// language shown, so a longer translation takes another arrangement. The
+// room is the page's own width less a vertical scroll bar, whether one shows
+// or not, so the arrangement depends on that width alone, never on what was
+// shown before. The criteria take the height they need, or what the result
+// grid's least room leaves; the grid takes the rest.
 void TFPrincipal::ColocaCriterios() {
     auto& advanced = *static_cast<QGridLayout*>(PBuscarAvanzada->layout());
     auto& media = *static_cast<QGridLayout*>(PBuscarMultimedia->layout());
     auto* row = static_cast<QBoxLayout*>(PBuscarDatos->layout());
     const bool withAdvanced = PBuscarAvanzada->isVisibleTo(PBuscarDatos);
     const bool withMedia = PBuscarMultimedia->isVisibleTo(PBuscarDatos);
+    // Sizes asked of a page never shown yet are those of its style and font.
+    TSBuscar->ensurePolished();
     // Texts change with the language: every size is asked for again.
     for (QWidget* widget : PBuscarDatos->findChildren<QWidget*>())
         if (widget->layout() != nullptr) widget->layout()->invalidate();
     row->invalidate();
-    const int room = SBXBuscarDatos->viewport()->width();
+    const QMargins margins = TSBuscar->layout()->contentsMargins();
+    const int room = TSBuscar->width() - margins.left() - margins.right() -
+                     2 * SBXBuscarDatos->frameWidth() -
+                     SBXBuscarDatos->verticalScrollBar()->sizeHint().width();
     const QSize middle = Needed(*PBuscarSencillo->parentWidget());
     const int advancedCount = static_cast<int>(advancedColumns_.size());
     const int mediaCount = static_cast<int>(mediaColumns_.size());
@@ -362,15 +370,19 @@ void TFPrincipal::ColocaCriterios() {
     PlaceInRows(advancedColumns_, advanced, chosen.advanced);
     PlaceInRows(mediaColumns_, media, chosen.media);
     row->invalidate();
-    // As tall as the criteria, while the result grid keeps its room; a scroll
-    // bar only for what does not fit.
-    const int width = row->totalMinimumSize().width();
-    const int bar = width > room ? SBXBuscarDatos->horizontalScrollBar()->sizeHint().height() : 0;
-    const int tall = std::max(row->totalSizeHint().height(), chosen.height) + bar;
-    const QMargins margins = TSBuscar->layout()->contentsMargins();
-    const int page = TSBuscar->height() - margins.top() - margins.bottom() -
-                     TSBuscar->layout()->spacing() - kResultsRoom;
-    SBXBuscarDatos->setFixedHeight(std::min(tall, std::max(page, 120)));
+    // As tall as the criteria and no taller; the page's layout gives them
+    // that height first (their stretch) and the grid, which keeps its least
+    // room, the rest. Nothing here holds the window at a height: a scroll bar
+    // shows what does not fit. The heights are the ones measured above: the
+    // layouts' own hints of the panels follow the new places only once the
+    // event loop has run.
+    int tall = chosen.height;
+    for (const QLabel* tip : {LBuscarTipIzquierdo, LBuscarTipDerecho})
+        if (tip->isVisibleTo(PBuscarDatos))
+            tall = std::max(tall, tip->heightForWidth(tip->width()));
+    if (chosen.width > room) tall += SBXBuscarDatos->horizontalScrollBar()->sizeHint().height();
+    SBXBuscarDatos->setMinimumHeight(std::min(tall, kLeastCriteriaRoom));
+    SBXBuscarDatos->setMaximumHeight(tall);
 }
 
 void TFPrincipal::CentraAnimacion() {

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <string>
 
 namespace sorvane {
 namespace {
@@ -136,6 +139,110 @@ INSTANTIATE_TEST_SUITE_P(Widths, SearchLayoutTest,
                                            PageCase{0, 1280, 1024}, PageCase{1, 1280, 1024},
                                            PageCase{0, 1600, 900}, PageCase{1, 1600, 900}),
                          [](const auto& info) { return Name(info.param); });
+
+// ---- The arrangement whatever the way to a width ---------------------------
+
+// Where every shown group stands in the criteria panel, by name.
+using Arrangement = std::map<std::string, QPoint>;
+
+class SearchLayoutHistoryTest : public WindowTestRoot {
+protected:
+    void SetUp() override {
+        EnterNewRoot("layout-history");
+        OpenWindows();
+        ASSERT_NO_FATAL_FAILURE(Activate());
+    }
+
+    // The window at `width` x `height` with the search page shown and laid
+    // out; what the page has shown before never keeps the window larger.
+    static void ResizeTo(int width, int height) {
+        TFPrincipal& w = *FPrincipal;
+        w.resize(width, height);
+        w.show();
+        w.PCMain->setCurrentWidget(w.TSBuscar);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(w.size(), QSize(width, height));
+    }
+
+    static void Language(int item) {
+        FPrincipal->RGIdioma->SetItemIndex(item);
+        FPrincipal->CargaIdioma();
+        QApplication::processEvents();
+    }
+
+    static Arrangement Read() {
+        Arrangement places;
+        for (QGroupBox* group : FPrincipal->PBuscarDatos->findChildren<QGroupBox*>())
+            if (group->isVisible())
+                places[group->objectName().toStdString()] =
+                    group->mapTo(FPrincipal->PBuscarDatos, QPoint(0, 0));
+        return places;
+    }
+
+    // The criteria take the height they need, no more, and the result grid
+    // everything below them.
+    static void ExpectGridTakesTheRest(const std::string& where) {
+        TFPrincipal& w = *FPrincipal;
+        QScrollArea& area = *w.SBXBuscarDatos;
+        const int content = w.PBuscarDatos->minimumSizeHint().height();
+        if (area.verticalScrollBar()->maximum() == 0)
+            EXPECT_LE(area.height(), content + area.horizontalScrollBar()->height()) << where;
+        const QMargins margins = w.TSBuscar->layout()->contentsMargins();
+        EXPECT_EQ(w.SGResultados->geometry().bottom(), w.TSBuscar->height() - margins.bottom() - 1)
+            << where;
+        EXPECT_EQ(w.SGResultados->geometry().top(),
+                  area.geometry().bottom() + 1 + w.TSBuscar->layout()->spacing())
+            << where;
+    }
+};
+
+// At 1024, 1280 and 1600 pixels the page has one arrangement per language,
+// reached widening or narrowing, through other heights, after a language
+// switch made on another page or on this one, with or without the advanced and
+// media groups switched off and on again on the way.
+TEST_F(SearchLayoutHistoryTest, TheArrangementIsAFunctionOfTheWidth) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1024, 768}, {1280, 800}, {1600, 900}};
+    FPrincipal->CBAvanzada->SetChecked(true);
+    FPrincipal->CBMultimedia->SetChecked(true);
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language == 0 ? "English" : "Spanish");
+        // A language switch while another page is shown.
+        FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSConfiguracion);
+        Language(language);
+        std::map<int, Arrangement> first;
+        // Widening, each width reached from a taller window.
+        for (const Size& size : sizes) {
+            ResizeTo(size.width, 1100);
+            ResizeTo(size.width, size.height);
+            first[size.width] = Read();
+            ExpectGridTakesTheRest("widening to " + std::to_string(size.width));
+        }
+        // Narrowing, through 1280 x 921 and a window far wider, and a switch of
+        // the language on this page.
+        ResizeTo(1920, 1080);
+        Language(1 - language);
+        Language(language);
+        for (auto it = std::rbegin(sizes); it != std::rend(sizes); ++it) {
+            ResizeTo(1280, 921);
+            ResizeTo(it->width, it->height);
+            const std::string where = "narrowing to " + std::to_string(it->width);
+            EXPECT_EQ(Read(), first[it->width]) << where;
+            ExpectGridTakesTheRest(where);
+            // The groups off and on again.
+            FPrincipal->CBMultimedia->SetChecked(false);
+            FPrincipal->CBAvanzada->SetChecked(false);
+            QApplication::processEvents();
+            FPrincipal->CBAvanzada->SetChecked(true);
+            FPrincipal->CBMultimedia->SetChecked(true);
+            QApplication::processEvents();
+            EXPECT_EQ(Read(), first[it->width]) << where << ", groups off and on";
+        }
+    }
+}
 
 } // namespace
 } // namespace sorvane

@@ -244,5 +244,46 @@ TEST_F(SearchLayoutHistoryTest, TheArrangementIsAFunctionOfTheWidth) {
     }
 }
 
+// A window started at a width shows the arrangement that the same width
+// shows after the window went through other sizes, languages and pages.
+class SearchLayoutFreshTest : public SearchLayoutHistoryTest,
+                              public ::testing::WithParamInterface<PageCase> {
+protected:
+    void SetUp() override {
+        EnterNewRoot("layout-fresh");
+        OpenWindows();
+        FPrincipal->resize(GetParam().width, GetParam().height);
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        Language(GetParam().language);
+        FPrincipal->CBAvanzada->SetChecked(true);
+        FPrincipal->CBMultimedia->SetChecked(true);
+    }
+};
+
+TEST_P(SearchLayoutFreshTest, AFreshStartMatchesEveryWayToItsWidth) {
+    const PageCase& c = GetParam();
+    ResizeTo(c.width, c.height);
+    const Arrangement fresh = Read();
+    ExpectGridTakesTheRest("fresh");
+    for (const QSize& through : {QSize(1920, 1080), QSize(1100, 700), QSize(1280, 921)}) {
+        const std::string where =
+            "through " + std::to_string(through.width()) + "x" + std::to_string(through.height());
+        ResizeTo(through.width(), through.height());
+        FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSCatalogos);
+        Language(1 - c.language);
+        ResizeTo(c.width, c.height + 100);
+        Language(c.language);
+        ResizeTo(c.width, c.height);
+        EXPECT_EQ(Read(), fresh) << where;
+        ExpectGridTakesTheRest(where);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SearchLayoutFreshTest,
+                         ::testing::Values(PageCase{0, 1024, 768}, PageCase{1, 1024, 768},
+                                           PageCase{0, 1280, 800}, PageCase{1, 1280, 800},
+                                           PageCase{0, 1600, 900}, PageCase{1, 1600, 900}),
+                         [](const auto& info) { return Name(info.param); });
+
 } // namespace
 } // namespace sorvane

@@ -11,6 +11,7 @@
 #include "mainwindow/DialogHost.h"
 #include "mainwindow/SettingsView.h"
 #include "mainwindow/TreeNode.h"
+#include "platform/CataloguePath.h"
 #include "ui/CheckBox.h"
 #include "ui/Named.h"
 #include "ui/ScopeGuard.h"
@@ -156,10 +157,10 @@ void TFAnidados::CargaAnidados(std::string_view line) {
                 start = end + 1;
                 const std::uint64_t size = DameAnidadoTamano(entry);
                 total += size;
-                // The extension of the member's own name: "v1.2\readme" has none.
+                // The extension of the member's own name: "v1.2/readme" has none.
                 const std::string cells[kColumns] = {
                     {},
-                    std::string(DameAnidadoRuta(entry)),
+                    ShownCataloguePath(DameAnidadoRuta(entry)),
                     FormatThousands(static_cast<std::int64_t>(size)),
                     main.TextoFechaUtf8(DameAnidadoFecha(entry), true),
                     std::string(DameAnidadoAtributos(entry)),

@@ -163,7 +163,7 @@ void TFPrincipal::ListaColeccion(QTreeWidgetItem* node) {
         QTreeWidgetItem* child = node->child(i);
         const bool isCollection = EsColeccion(child);
         (isCollection ? collections : catalogues) += 1;
-        const std::string name = child->text(0).toStdString() + "\\";
+        const std::string name = child->text(0).toStdString() + kFolderMark;
         SGDirectorio->SetRowCells(i + 1, {"", isCollection ? collectionWord : catalogueWord, name});
         SGDirectorio->SetRowTag(i + 1, isCollection ? kRowCollection : kRowCatalogue);
     }
@@ -312,7 +312,7 @@ void TFPrincipal::ListaCarpeta(QTreeWidgetItem* node) {
 void TFPrincipal::FilaCarpeta(int row, std::string_view line) {
     std::string cols[15];
     cols[kColDescription] = DameCarpetaDescripcion(line);
-    cols[kColName] = std::string(DameCarpetaNombre(line)) + "\\";
+    cols[kColName] = std::string(DameCarpetaNombre(line)) + kFolderMark;
     cols[kColModified] =
         TextoFechaUtf8(DameCarpetaModificado(line), CBVerHoraModificado->Checked());
     try {
@@ -390,7 +390,7 @@ void TFPrincipal::SGDirectorioDblClick() {
         QTreeWidgetItem* node = Arbol->currentItem();
         if (node == nullptr) return;
         for (int i = 0; i < node->childCount(); ++i) {
-            if (node->child(i)->text(0).toStdString() + "\\" == name) {
+            if (node->child(i)->text(0).toStdString() + kFolderMark == name) {
                 Arbol->setCurrentItem(node->child(i));
                 return;
             }

@@ -252,8 +252,8 @@ void ListaPerdidas(const std::vector<std::size_t>& unmatched,
     FErrores->Agrega(LeeTexto("M", "M_DESCRIPCIONES_PERDIDAS") + " " +
                      std::to_string(unmatched.size()));
     for (const std::size_t k : unmatched)
-        FErrores->Agrega((k < oldPaths.size() ? oldPaths[k] : std::string()) + ": " +
-                         std::string(DameLineaDescripcion(saved[k])));
+        FErrores->Agrega((k < oldPaths.size() ? ShownCataloguePath(oldPaths[k]) : std::string()) +
+                         ": " + std::string(DameLineaDescripcion(saved[k])));
 }
 
 // The catalogue's node loaded again from the file just saved, in the same

@@ -189,7 +189,7 @@ void TFCrearCarpeta::BBNuevoCatalogoClick() {
     running_ = true;
     try {
         EmpiezaEjecucion(controls);
-        LCarpetaCurso->setText(Q(folder));
+        LCarpetaCurso->setText(Q(ShownPath(folder)));
         host_.Estado(LeeTextoCapital("W", "CATALOGANDO") + " " + LeeTexto("W", "CARPETAS") + "...");
         host_.ProgresoAlPrincipio();
         ScannedFiles = ScannedFolders = 0;

@@ -219,9 +219,9 @@ protected:
     void FullBasket() {
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
-        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
         ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
     }
 
@@ -257,9 +257,9 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     EXPECT_EQ(grid_->RowCount(), 2);
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
     struct Expect {
         const char* catalogue;
@@ -302,8 +302,8 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
 TEST_F(CollectorTest, DuplicatesAreRefusedOnlyWhenReallyCollected) {
     // A collected root file blocks no folder; "docs" does not hold "docsarchive".
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docsarchive\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docsarchive/"));
     EXPECT_TRUE(recorder_.messages.empty());
     EXPECT_EQ(grid_->RowCount(), 4);
     struct Refused {
@@ -311,8 +311,8 @@ TEST_F(CollectorTest, DuplicatesAreRefusedOnlyWhenReallyCollected) {
         const char* name;
     } const refused[] = {
         {"Alpha", "readme.txt"}, // the same file again
-        {"Alpha", "docs\\"},     // the same folder again
-        {"Alpha/docs", "old\\"}, // a folder inside a collected folder
+        {"Alpha", "docs/"},      // the same folder again
+        {"Alpha/docs", "old/"},  // a folder inside a collected folder
         {"Alpha/docs", "a.doc"}, // a file inside a collected folder
         {"Alpha/docs/old", "b.txt"},
     };
@@ -345,7 +345,7 @@ TEST_F(CollectorTest, SizesParseWhateverTheSeparator) {
 }
 
 TEST_F(CollectorTest, NothingIsAddedFromACollectionListingOrAnUnloadedCatalogue) {
-    ASSERT_NO_FATAL_FAILURE(Select("Coll", "Gamma\\"));
+    ASSERT_NO_FATAL_FAILURE(Select("Coll", "Gamma/"));
     EXPECT_FALSE(FPrincipal->SBAddColector->isEnabled());
     FPrincipal->SBAddColectorClick();
     EXPECT_TRUE(FColector->Vacio());
@@ -458,7 +458,7 @@ TEST_F(CollectorTest, ADiskMissingDuringTheRunIsAskedFor) {
         PinDrives(false);
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
         int asked = 0;
         std::vector<std::string> items;
         recorder_.onDialog = [&](QDialog& dialog) {
@@ -509,7 +509,7 @@ TEST_F(CollectorTest, ATargetThatFillsUpListsEveryFileNotCopied) {
     PinDrives(false);
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     // While the run waits for disk B, the target fills up: another writer on
     // the small disk, or else a file-size limit on this process.
     std::optional<rlimit> saved;
@@ -620,7 +620,7 @@ TEST_F(CollectorTest, RowsThatMustNeverBeCopied) {
 }
 
 TEST_F(CollectorTest, AFolderIsNeverCopiedIntoItself) {
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     Copy(diskA_ / "docs" / "copy");
     EXPECT_NE(Errors().find("inside the folder copied"), std::string::npos) << Errors();
@@ -633,7 +633,7 @@ TEST_F(CollectorTest, AFolderIsNeverCopiedIntoItself) {
 // A stop during a file's copy removes its partial file (no file under the real
 // name that looks whole and is not) and names the file in the error window.
 TEST_F(CollectorTest, AStopRemovesThePartialFileAndListsIt) {
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
     // The stop comes as the big file's bar shows its first block.
     const QMetaObject::Connection stop =
         QObject::connect(FColector->PBBytes, &QProgressBar::valueChanged, [](int value) {
@@ -659,8 +659,8 @@ TEST_F(CollectorTest, AFolderCopyNeverFollowsALinkInTheDestination) {
     fs::create_directories(out_ / "docs");
     fs::create_directory_symlink("../victim", out_ / "photos");
     fs::create_directory_symlink("../../victim2", out_ / "docs" / "old");
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     Copy(out_);
     EXPECT_TRUE(fs::is_empty(base_ / "victim"));
     EXPECT_TRUE(fs::is_empty(base_ / "victim2"));
@@ -740,7 +740,7 @@ TEST_F(CollectorTest, OnlyEmptyFilesCopyWithoutDividingByZero) {
 
 TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     bool fired = false, busy = false, closeAccepted = true, sorted = false;
     int rows = 0;
@@ -817,7 +817,7 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     }());
 
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     std::vector<std::vector<std::string>> saved;
     for (int row = 1; row < grid_->RowCount(); ++row)
         saved.push_back(grid_->RowCells(row));
@@ -838,7 +838,7 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "3");
 
     // Merged: an addition to the opened basket, saved and opened again.
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     FColector->SBGuardarClick();
     FColector->SBBorrarTodoClick();
     FColector->SBAbrirClick();

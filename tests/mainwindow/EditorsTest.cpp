@@ -516,13 +516,12 @@ TEST_F(EditorsTest, DescriptionsOfFilesAndFoldersAreWrittenToTheirLines) {
         std::size_t line; // its line in the catalogue
         const char* path; // what the window shows as the entry's path
     } cases[] = {
-        {"Backups/Disco", "report.doc", Gesture::Button, 2, "E:\\report.doc"},
-        {"Backups/Disco", "Music\\", Gesture::DoubleClick, 5,
-         "E:\\Music\\"}, // a folder at the root
-        {"Backups/Disco/Music", "Live\\", Gesture::Button, 7, "E:\\Music\\Live\\"},
-        {"Backups/Disco/Music/Live", "Encore\\", Gesture::F2, 9,
-         "E:\\Music\\Live\\Encore\\"}, // two levels down
-        {"Backups/Disco/Music/Live", "alpha.mp3", Gesture::Button, 8, "E:\\Music\\Live\\alpha.mp3"},
+        {"Backups/Disco", "report.doc", Gesture::Button, 2, "E:/report.doc"},
+        {"Backups/Disco", "Music/", Gesture::DoubleClick, 5, "E:/Music/"}, // a folder at the root
+        {"Backups/Disco/Music", "Live/", Gesture::Button, 7, "E:/Music/Live/"},
+        {"Backups/Disco/Music/Live", "Encore/", Gesture::F2, 9,
+         "E:/Music/Live/Encore/"}, // two levels down
+        {"Backups/Disco/Music/Live", "alpha.mp3", Gesture::Button, 8, "E:/Music/Live/alpha.mp3"},
     };
     std::vector<std::string> want = discoLines_;
     int n = 0;

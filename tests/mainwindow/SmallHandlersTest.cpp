@@ -128,7 +128,7 @@ TEST_F(SmallHandlersTest, OnlyCollectionRowsOfACollectionListingAreBold) {
     FPrincipal->Arbol->setCurrentItem(TreeNode("Music"));
     TStringGrid& grid = *FPrincipal->SGDirectorio;
     const std::vector<std::string> names = GridColumn(grid, 2);
-    ASSERT_EQ(names, (std::vector<std::string>{"Jazz\\", "Live\\"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"Jazz/", "Live/"}));
     EXPECT_TRUE(DrawsBold(1));  // the collection Jazz
     EXPECT_FALSE(DrawsBold(2)); // the catalogue Live
 }

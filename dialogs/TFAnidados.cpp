@@ -177,8 +177,9 @@ void TFAnidados::CargaAnidados(std::string_view line) {
 
         PAnidadosInfo->setText(QString::fromStdString(
             FormatThousands(static_cast<std::int64_t>(count)) + " " +
-            LeeTextoCapital("W", "FICHEROS_ANIDADOS") + ", " +
-            FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
+            CapitalizeFirst(PalabraCuenta(static_cast<long long>(count), "FICHERO_ANIDADO",
+                                          "FICHEROS_ANIDADOS")) +
+            ", " + FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
             SavingText(DameFicheroTamano(line), total) + "%"));
     }
     SBAbrirComprimido->setToolTip(QString::fromStdString(LeeTexto("H", "H_ABRIR_FICHERO_ZIP")));

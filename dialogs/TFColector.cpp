@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -241,9 +242,10 @@ TFColector::TFColector(CataloguingHost& host, QWidget* parent) : QDialog(parent)
     layout->addWidget(SGColector, 1);
     layout->addLayout(bottom);
 
-    // The folder of drive C stands for "C:\".
-    const std::string root = DriveFolder('C');
-    EDestino->setText(Q(root.empty() ? std::string("/") : root));
+    // The user's home folder; without one the box stays empty, so that nothing
+    // is ever copied into "/" unless the user chose it.
+    const QString home = QDir::homePath();
+    EDestino->setText(home == QDir::rootPath() ? QString() : home);
 
     const auto wire = [this](QToolButton* b, void (TFColector::*handler)()) {
         connect(b, &QToolButton::clicked, this,
@@ -377,7 +379,7 @@ void TFColector::PonEstado(double share) {
 
 void TFColector::AgregaError(const std::string& message, const std::string& path) {
     host_.AnotaError("");
-    host_.AnotaError("Excepción \"" + message + "\" al copiar \"" + path + "\"");
+    host_.AnotaError(LeeTexto("M", "M_COL_ERROR_COPIA") + " \"" + path + "\": " + message);
 }
 
 void TFColector::SBCopiarClick() {

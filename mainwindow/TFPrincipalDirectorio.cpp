@@ -175,8 +175,9 @@ void TFPrincipal::ListaColeccion(QTreeWidgetItem* node) {
     CollectionPath = GetNodePath(node).substr(1);
     SBArbol->Panels(0).SetText(collectionWord);
     SBPrincipal->Panels(1).SetText(std::to_string(collections) + " " +
-                                   LeeTexto("W", "COLECCIONES") + ", " +
-                                   std::to_string(catalogues) + " " + LeeTexto("W", "CATALOGOS"));
+                                   PalabraCuenta(collections, "COLECCION", "COLECCIONES") + ", " +
+                                   std::to_string(catalogues) + " " +
+                                   PalabraCuenta(catalogues, "CATALOGO", "CATALOGOS"));
     ActivaBotonesDirectorio(1);
 }
 
@@ -299,10 +300,12 @@ void TFPrincipal::ListaCarpeta(QTreeWidgetItem* node) {
             }
             PBPrincipal->setValue(PBPrincipal->maximum());
         }
-        SBPrincipal->Panels(1).SetText(
-            FormatThousands(CurrentSubfolderCount) + " " + LeeTexto("W", "CARPETAS") + ", " +
-            FormatThousands(CurrentFileCount) + " " + LeeTexto("W", "FICHEROS") + ", " +
-            FormateaTamano(static_cast<std::int64_t>(total), bytesWord));
+        SBPrincipal->Panels(1).SetText(FormatThousands(CurrentSubfolderCount) + " " +
+                                       PalabraCuenta(CurrentSubfolderCount, "CARPETA", "CARPETAS") +
+                                       ", " + FormatThousands(CurrentFileCount) + " " +
+                                       PalabraCuenta(CurrentFileCount, "FICHERO", "FICHEROS") +
+                                       ", " +
+                                       FormateaTamano(static_cast<std::int64_t>(total), bytesWord));
     }
     OrdenaAutomatico();
     SGDirectorio->SetCurrentCell(1, 1);

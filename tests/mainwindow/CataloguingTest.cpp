@@ -354,7 +354,8 @@ TEST_F(CataloguingTest, NameBoxRefusesForbiddenCharacters) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(typed));
         QApplication::sendEvent(FCrearDisco->ENombre, &press);
     }
-    EXPECT_EQ(FCrearDisco->ENombre->text(), "myd");
+    // The dot stays: it belongs in names like "Backup 2024.01".
+    EXPECT_EQ(FCrearDisco->ENombre->text(), "my.d");
 }
 
 } // namespace

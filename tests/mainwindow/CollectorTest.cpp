@@ -643,9 +643,12 @@ TEST_F(CollectorTest, AStopRemovesThePartialFileAndListsIt) {
     QObject::disconnect(stop);
     EXPECT_TRUE(fs::is_empty(out_ / "photos"));
     EXPECT_EQ(recorder_.errorWindows, 1);
-    EXPECT_NE(Errors().find("\"Cancelled\""), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find((diskA_ / "photos" / "p1.jpg").string()), std::string::npos)
+    // In the language of the program: the failed copy, its file and the word for the stop.
+    EXPECT_NE(Errors().find("Could not copy \"" + (diskA_ / "photos" / "p1.jpg").string() +
+                            "\": Cancelled"),
+              std::string::npos)
         << Errors();
+    EXPECT_EQ(Errors().find("Excepci"), std::string::npos) << Errors();
     EXPECT_EQ(Status(), "Collector cancelled");
     EXPECT_FALSE(FPrincipal->BusyFlag);
 }
@@ -913,6 +916,28 @@ TEST_F(CollectorTest, TheWindowAndItsPanels) {
     EXPECT_EQ(FColector->EDestino->text().toStdString(), diskB_.string());
     // The question window's texts.
     EXPECT_EQ(FColectorMensaje->BBCancelar->text(), "Skip");
+}
+
+// The destination starts in the user's home folder; without one it starts
+// empty, so a copy never goes into "/" unless the user chose it.
+TEST_F(CollectorTest, TheDestinationStartsAtHomeAndNeverAtTheRoot) {
+    const char* home = std::getenv("HOME");
+    const std::string saved = home != nullptr ? home : "";
+    struct Case {
+        std::string home;
+        QString shown;
+    };
+    for (const Case& c :
+         {Case{diskB_.string(), QString::fromStdString(diskB_.string())}, Case{"/", QString()}}) {
+        SCOPED_TRACE(c.home);
+        ::setenv("HOME", c.home.c_str(), 1);
+        TFColector fresh(*FPrincipal);
+        EXPECT_EQ(fresh.EDestino->text(), c.shown);
+    }
+    if (home != nullptr)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 } // namespace

@@ -62,9 +62,14 @@ protected:
             FPrincipal->STVDestinoModel->index(QString::fromStdString(destination_.string())));
     }
     std::string Status() const { return FPrincipal->SBPrincipal->Panels(1).Text().toStdString(); }
+    // "1 file extracted", "2 files extracted".
     std::string Extracted(int count) const {
-        return std::to_string(count) + " " + LeeTexto("W", "FICHEROS") + " " +
-               LeeTexto("W", "EXTRAIDOS");
+        return std::to_string(count) + " " + LeeTexto("W", count == 1 ? "FICHERO" : "FICHEROS") +
+               " " + LeeTexto("W", count == 1 ? "EXTRAIDO" : "EXTRAIDOS");
+    }
+    // A stopped run says so after its count.
+    std::string Stopped(int count) const {
+        return Extracted(count) + " (" + LeeTexto("W", "CANCELADO") + ")";
     }
     std::string ErrorLines() const { return FErrores->MErrores->toPlainText().toStdString(); }
 
@@ -199,7 +204,7 @@ TEST_F(ExtractPageTest, StopEndsTheRunWithoutCountingUnfinishedMembers) {
     QTimer::singleShot(0, [] { FPrincipal->StopFlag = true; });
     FPrincipal->BBExtraerClick();
     EXPECT_TRUE(FPrincipal->StopFlag);
-    EXPECT_EQ(Status(), Extracted(0));
+    EXPECT_EQ(Status(), Stopped(0));
     EXPECT_FALSE(FPrincipal->BusyFlag);
 }
 
@@ -225,7 +230,7 @@ TEST_F(ExtractPageTest, StopButtonAndEscapeStopTheRun) {
         FPrincipal->BBExtraerClick();
         EXPECT_TRUE(enabledWhileRunning);
         EXPECT_FALSE(FPrincipal->BBPararExtraer->isEnabled());
-        EXPECT_EQ(Status(), Extracted(0));
+        EXPECT_EQ(Status(), Stopped(0));
         EXPECT_TRUE(fs::is_empty(destination_));
     }
 }

@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, CollectionListsItsChildren) {
     EXPECT_EQ(Column(2), (std::vector<std::string>{"Albums/", "Live/"}));
     EXPECT_EQ(Column(1), (std::vector<std::string>{"Catalogue", "Collection"}));
     EXPECT_EQ(FPrincipal->CollectionPath, "Music");
-    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 1), "1 collections, 1 catalogues");
+    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 1), "1 collection, 1 catalogue");
     EXPECT_TRUE(FPrincipal->SBNuevoDisco->isEnabled());
     EXPECT_FALSE(FPrincipal->SBRecatalogar->isEnabled());
     EXPECT_FALSE(FPrincipal->DiskGauge->isVisible());

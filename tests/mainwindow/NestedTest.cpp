@@ -229,7 +229,7 @@ protected:
         char percent[32];
         std::snprintf(percent, sizeof percent, "%-5.2f", saving);
         return FormatThousands(static_cast<std::int64_t>(count)) + " " +
-               LeeTextoCapital("W", "FICHEROS_ANIDADOS") + ", " +
+               LeeTextoCapital("W", count == 1 ? "FICHERO_ANIDADO" : "FICHEROS_ANIDADOS") + ", " +
                FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
                percent + "%";
     }

@@ -24,6 +24,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -299,6 +300,57 @@ TEST_F(ExtractPageTest, KindWithoutReaderWritesNothingAndSaysWhichKind) {
     EXPECT_NE(ErrorLines().find(ArxMessageText(kMsgUnsupportedArchive)), std::string::npos);
     EXPECT_NE(ErrorLines().find("(UUE)"), std::string::npos) << ErrorLines();
     EXPECT_TRUE(fs::is_empty(destination_));
+}
+
+// A file of a format the library does not know is named by what its first
+// bytes show, or said to be of an unknown kind; never "Not avail.".
+TEST_F(ExtractPageTest, AnArchiveOfAnotherFormatIsNamedByItsKind) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"packed.7z", std::string("7z\xBC\xAF\x27\x1C\0\x04", 8) + std::string(32, '\0'), "(7z)"},
+        {"packed.tar.xz",
+         std::string("\xFD"
+                     "7zXZ\0",
+                     6) +
+             std::string(32, '\0'),
+         "(xz)"},
+        {"notes.txt", "plain words, no archive at all\n", "(" + LeeTexto("W", "DESCONOCIDO") + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = root_ / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        recorder_.errorWindows = 0;
+        Choose(file.string());
+        FPrincipal->BBExtraerClick();
+        EXPECT_EQ(recorder_.errorWindows, 1);
+        EXPECT_NE(ErrorLines().find(file.string() + ": " + ArxMessageText(kMsgUnsupportedArchive) +
+                                    " " + c.kind),
+                  std::string::npos)
+            << ErrorLines();
+        EXPECT_EQ(ErrorLines().find("Not avail"), std::string::npos) << ErrorLines();
+        EXPECT_TRUE(fs::is_empty(destination_));
+    }
+}
+
+// While a run goes on, the archive and the destination cannot be changed.
+TEST_F(ExtractPageTest, TheChoosersWaitForTheRun) {
+    Choose(Fixture("zip/split-deflate.zip"));
+    TFPrincipal& w = *FPrincipal;
+    std::vector<bool> during;
+    QTimer::singleShot(0, [&] {
+        during = std::vector<bool>{w.SBAbrirExtraer->isEnabled(), w.STVDestino->isEnabled(),
+                                   w.EDestino->isEnabled()};
+    });
+    w.BBExtraerClick();
+    EXPECT_EQ(during, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(w.SBAbrirExtraer->isEnabled());
+    EXPECT_TRUE(w.STVDestino->isEnabled());
+    EXPECT_TRUE(w.EDestino->isEnabled());
 }
 
 TEST_F(ExtractPageTest, ExtractsLhaArchivesWithTheirFolders) {

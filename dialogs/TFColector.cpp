@@ -460,8 +460,11 @@ void TFColector::SBCopiarClick() {
 
 bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header, bool& found,
                            const std::string& destination) {
-    const std::string item = SGColector->Cells(kColName, row);
-    const std::string folder = SGColector->Cells(kColFolder, row);
+    // The row's paths as the catalogue stores them.
+    std::string item = SGColector->Cells(kColName, row);
+    if (SGColector->CellView(kColSize, row).empty() && !item.empty() && item.back() == '/')
+        item.back() = '\\';
+    const std::string folder = StoredCataloguePath(SGColector->CellView(kColFolder, row));
     // A row whose catalogue is gone has no disk to look for: another
     // catalogue's disk must never stand in for it.
     if (!found) {
@@ -481,7 +484,7 @@ bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header,
         Respuesta = ' ';
         if (drive != ' ') break;
         FColectorMensaje->LCatalogo->setText(Q(DameCabeceraNombre(header)));
-        FColectorMensaje->LItem->setText(Q(item));
+        FColectorMensaje->LItem->setText(Q(SGColector->Cells(kColName, row)));
         MuestraModal(*FColectorMensaje);
         if (Respuesta == 'P') {
             Parar = true;
@@ -654,6 +657,18 @@ void TFColector::SBBorrarTodoClick() {
     CalculaTotales();
 }
 
+void TFColector::CambiaFormaRutas(TStringGrid& grid, int row) {
+    for (const int col : {kColCollection, kColFolder})
+        grid.SetCells(col, row, ShownCataloguePath(grid.CellView(col, row)));
+    // A folder's trailing mark; a file's name stays as it is.
+    std::string name(grid.CellView(kColName, row));
+    if (name.empty() || !grid.CellView(kColSize, row).empty()) return;
+    if (name.back() == '\\' || name.back() == '/') {
+        name.back() = name.back() == '\\' ? '/' : '\\';
+        grid.SetCells(kColName, row, name);
+    }
+}
+
 void TFColector::SBGuardarClick() {
     if (running_) return;
     SaveFileRequest request;
@@ -663,6 +678,13 @@ void TFColector::SBGuardarClick() {
     request.fileName = "col1.clt";
     const QString path = PreguntaFicheroGuardar(request);
     if (path.isEmpty()) return;
+    // The file keeps the catalogue's own paths, as collector files always have.
+    const auto exchange = [this] {
+        for (int row = 1; row < SGColector->RowCount(); ++row)
+            CambiaFormaRutas(*SGColector, row);
+    };
+    exchange();
+    const TScopeGuard shownAgain(exchange);
     try {
         SaveGridToFile(*SGColector, path.toStdString());
     } catch (const EInOutError& error) {
@@ -681,6 +703,8 @@ void TFColector::SBAbrirClick() {
     if (MuestraModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         try {
             LoadGridFromFile(*SGColector, dialog.selectedFiles().first().toStdString(), kColumns);
+            for (int row = 1; row < SGColector->RowCount(); ++row)
+                CambiaFormaRutas(*SGColector, row);
         } catch (const EInOutError& error) {
             host_.MuestraMensaje(error.what());
         }

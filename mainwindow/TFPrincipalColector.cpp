@@ -106,9 +106,12 @@ bool TFPrincipal::EstaEnColector(std::string_view catalogue, std::string_view fo
     const std::string entry = RutaCompleta(folder, name);
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.CellView(Col::kColCatalogue, row) != catalogue) continue;
-        const std::string_view rowName = grid.CellView(Col::kColName, row);
+        // The basket shows its paths as the user reads them; compared as stored.
+        const bool folderRow = grid.CellView(Col::kColSize, row).empty();
+        const std::string rowName =
+            NombreDeFila(grid.CellView(Col::kColName, row), folderRow ? kRowFolder : kRowFile);
         if (rowName.empty()) continue;
-        const std::string_view rowFolder = grid.CellView(Col::kColFolder, row);
+        const std::string rowFolder = StoredCataloguePath(grid.CellView(Col::kColFolder, row));
         // The same entry, or an entry inside a collected folder (its full path
         // ends in "\", so the test holds on a folder boundary).
         const bool same = SinBarra(rowFolder) == SinBarra(folder) && rowName == name;
@@ -164,6 +167,7 @@ void TFPrincipal::AnadeAlColector(const std::vector<std::string>& cells,
     full[Col::kColBytes] = std::to_string(bytes);
     full[Col::kColFolders] = std::to_string(folders);
     grid.SetRowCells(row, full);
+    TFColector::CambiaFormaRutas(grid, row);
     FColector->CalculaTotales();
 }
 

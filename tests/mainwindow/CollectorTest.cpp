@@ -197,8 +197,9 @@ protected:
         FAIL() << "no hit " << name;
     }
 
-    // A row written straight into the basket: catalogue, folder, name, size
-    // text and the three counts.
+    // A row written straight into the basket: catalogue, folder, name (as the
+    // catalogue stores them), size text and the three counts; the basket shows
+    // the paths as the user reads them.
     void Row(const std::string& catalogue, const std::string& folder, const std::string& name,
              std::uint64_t files, std::uint64_t bytes, std::uint64_t folders) {
         const int row = FColector->FilaNueva();
@@ -212,6 +213,7 @@ protected:
         cells[C::kColBytes] = std::to_string(bytes);
         cells[C::kColFolders] = std::to_string(folders);
         grid_->SetRowCells(row, cells);
+        TFColector::CambiaFormaRutas(*grid_, row);
         FColector->CalculaTotales();
     }
 
@@ -269,12 +271,12 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
         const char* bytes;
         const char* folders;
     } const expected[] = {
-        {"Alpha", "\\", "readme.txt", "1", "100", "0"},
-        {"Alpha", "\\", "empty.dat", "1", "0", "0"},
-        {"Alpha", "\\", "docs\\", "2", "9096", "2"},
-        {"Alpha", "\\", "photos\\", "1", "3145745", "1"},
-        {"Beta", "\\", "Live\\", "2", "70010", "2"},
-        {"Beta", "\\", "song.mp3", "1", "20000", "0"},
+        {"Alpha", "/", "readme.txt", "1", "100", "0"},
+        {"Alpha", "/", "empty.dat", "1", "0", "0"},
+        {"Alpha", "/", "docs/", "2", "9096", "2"},
+        {"Alpha", "/", "photos/", "1", "3145745", "1"},
+        {"Beta", "/", "Live/", "2", "70010", "2"},
+        {"Beta", "/", "song.mp3", "1", "20000", "0"},
     };
     ASSERT_EQ(grid_->RowCount(), 7);
     for (int row = 1; row < grid_->RowCount(); ++row) {
@@ -714,8 +716,8 @@ TEST_F(CollectorTest, HugeCountsNeverOverflowTheTotals) {
     EXPECT_EQ(FColector->BytesTotales, 100);
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "2");
     EXPECT_EQ(recorder_.errorWindows, 1);
-    EXPECT_NE(Errors().find("Alpha: \\ huge.bin"), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find("Alpha: docs\\ many\\"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: / huge.bin"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: docs/ many/"), std::string::npos) << Errors();
 }
 
 TEST_F(CollectorTest, AnExistingCopyGetsTheNextFreeName) {
@@ -777,7 +779,7 @@ TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     EXPECT_TRUE(recorder_.questions.empty());
     EXPECT_TRUE(recorder_.dialogs.empty());
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"photos\\", "readme.txt", "song.mp3"}));
+              (std::vector<std::string>{"photos/", "readme.txt", "song.mp3"}));
     EXPECT_EQ(Tree(out_).size(), 3u);
     // Once it ended, the sort works again: ascending, then descending.
     TGridMouseEvent click;
@@ -787,11 +789,11 @@ TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     FColector->SGColectorMouseUp(click);
     EXPECT_EQ(DameOrdenColumna(grid_->Cells(C::kColSize, 0)), "(asc)");
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"photos\\", "readme.txt", "song.mp3"}));
+              (std::vector<std::string>{"photos/", "readme.txt", "song.mp3"}));
     FColector->SGColectorMouseUp(click);
     EXPECT_EQ(DameOrdenColumna(grid_->Cells(C::kColSize, 0)), "(dsc)");
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"song.mp3", "readme.txt", "photos\\"}));
+              (std::vector<std::string>{"song.mp3", "readme.txt", "photos/"}));
 }
 
 TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
@@ -827,6 +829,10 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     FColector->SBGuardarClick();
     const std::string text = Read(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 42);
+    // The basket shows "/"; its file keeps the catalogue's "\\" as collector files always have.
+    EXPECT_EQ(grid_->Cells(C::kColName, 2), "Live/");
+    EXPECT_NE(text.find("\r\nLive\\\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Live/"), std::string::npos);
 
     // Cancelled: the basket stays; opened: the file's rows replace it.
     FColector->SBBorrarTodoClick();
@@ -846,7 +852,7 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     FColector->SBBorrarTodoClick();
     FColector->SBAbrirClick();
     ASSERT_EQ(grid_->RowCount(), 4);
-    EXPECT_EQ(grid_->Cells(C::kColName, 3), "docs\\");
+    EXPECT_EQ(grid_->Cells(C::kColName, 3), "docs/");
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "5");
     // The opened basket copies like the one it was saved from.
     Copy(out_);

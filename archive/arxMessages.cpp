@@ -52,7 +52,15 @@ constexpr std::array<std::pair<int, const char*>, 38> kMessages{{
 
 } // namespace
 
+ArxLanguage& ArxMessageLanguage() {
+    static ArxLanguage language = ArxLanguage::English;
+    return language;
+}
+
 std::string ArxMessageText(int id) {
+    if (ArxMessageLanguage() == ArxLanguage::Spanish) {
+        if (const char* spanish = ArxMessageSpanish(id)) return spanish;
+    }
     const auto* found =
         std::lower_bound(kMessages.begin(), kMessages.end(), id,
                          [](const auto& entry, int key) { return entry.first < key; });

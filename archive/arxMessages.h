@@ -49,9 +49,17 @@ enum ArxMessage : int {
     kMsgCreateFolder = 26899,
 };
 
-// The text of a message number; a number the table does not hold gives
-// "Error " and the number.
+// The language of the texts ArxMessageText gives: English, unless the
+// program's language layer chose Spanish.
+enum class ArxLanguage { English, Spanish };
+ArxLanguage& ArxMessageLanguage();
+
+// The text of a message number in ArxMessageLanguage(); a number the table
+// does not hold gives "Error " and the number.
 std::string ArxMessageText(int id);
+
+// The Spanish text of a message number; nullptr for a number without one.
+const char* ArxMessageSpanish(int id);
 
 // The exception a fatal library error is raised as; Code() is its number.
 class E_RAISE : public std::runtime_error {

@@ -50,4 +50,8 @@ std::string LeeTextoCapital(std::string_view section, std::string_view key) {
     return text.empty() ? text : CapitalizeFirst(text);
 }
 
+std::string PalabraCuenta(long long count, std::string_view singular, std::string_view plural) {
+    return LeeTexto("W", count == 1 ? singular : plural);
+}
+
 } // namespace sorvane

@@ -36,4 +36,8 @@ std::string LeeTexto(std::string_view section, std::string_view key);
 // LeeTexto with its first character upper-cased; an empty text stays empty.
 std::string LeeTextoCapital(std::string_view section, std::string_view key);
 
+// The "W" word that goes with a count: `singular` for 1, `plural` for any
+// other count ("1 file", "0 files", "2 files").
+std::string PalabraCuenta(long long count, std::string_view singular, std::string_view plural);
+
 } // namespace sorvane

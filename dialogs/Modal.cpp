@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,11 +25,22 @@ QString Word(std::string_view key) {
     return QString::fromStdString(LeeTextoCapital("W", key));
 }
 
+// The window a box is centred on: the active one, else the program's main
+// window (just after another box closed the window manager may not have given
+// the focus back yet), so a box never lands in the middle of the screen, over
+// another program's window.
+QWidget* BoxParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
+    return nullptr;
+}
+
 // A message box of the application with the given buttons, their words taken
 // from the language in use; the button chosen, or NoButton when closed.
 QMessageBox::StandardButton AskBox(QMessageBox::Icon icon, const QString& caption,
                                    const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, caption, text, buttons, BoxParent());
     TraduceBotones(box);
     box.exec();
     return box.standardButton(box.clickedButton());

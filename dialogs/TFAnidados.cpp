@@ -11,6 +11,7 @@
 #include "mainwindow/DialogHost.h"
 #include "mainwindow/SettingsView.h"
 #include "mainwindow/TreeNode.h"
+#include "platform/CataloguePath.h"
 #include "ui/CheckBox.h"
 #include "ui/HandOff.h"
 #include "ui/Named.h"
@@ -158,10 +159,10 @@ void TFAnidados::CargaAnidados(std::string_view line) {
                 start = end + 1;
                 const std::uint64_t size = DameAnidadoTamano(entry);
                 total += size;
-                // The extension of the member's own name: "v1.2\readme" has none.
+                // The extension of the member's own name: "v1.2/readme" has none.
                 const std::string cells[kColumns] = {
                     {},
-                    std::string(DameAnidadoRuta(entry)),
+                    ShownCataloguePath(DameAnidadoRuta(entry)),
                     FormatThousands(static_cast<std::int64_t>(size)),
                     main.TextoFechaUtf8(DameAnidadoFecha(entry), true),
                     std::string(DameAnidadoAtributos(entry)),
@@ -178,8 +179,9 @@ void TFAnidados::CargaAnidados(std::string_view line) {
 
         PAnidadosInfo->setText(QString::fromStdString(
             FormatThousands(static_cast<std::int64_t>(count)) + " " +
-            LeeTextoCapital("W", "FICHEROS_ANIDADOS") + ", " +
-            FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
+            CapitalizeFirst(PalabraCuenta(static_cast<long long>(count), "FICHERO_ANIDADO",
+                                          "FICHEROS_ANIDADOS")) +
+            ", " + FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
             SavingText(DameFicheroTamano(line), total) + "%"));
     }
     SBAbrirComprimido->setToolTip(QString::fromStdString(LeeTexto("H", "H_ABRIR_FICHERO_ZIP")));

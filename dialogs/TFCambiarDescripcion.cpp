@@ -120,14 +120,15 @@ void TFCambiarDescripcion::FormShow() {
     const int kind = row_ > 0 ? grid.RowTag(row_) : kRowEmpty;
     node_ = kind == kRowFolder || kind == kRowFile ? main.NodoCatalogoActual() : nullptr;
     if (node_ == nullptr) return;
-    name_ = grid.Cells(kColName, row_);
+    name_ = NombreDeFila(grid.CellView(kColName, row_), kind);
     folder_ = main.RutaCarpetaActual();
     ENueva->setMaxLength(kMaxDescription);
     const std::string& folder = main.RutaCarpetaActual();
     const std::string_view header = node_->Lines()->Line(0);
     const std::string drive = std::string(1, DameCabeceraUnidad(header)) + ":";
     // The entry below the catalogue's root folder ("Music\Live\alpha.mp3").
-    const std::string name = grid.CellText(kColName, row_).trimmed().toStdString();
+    const std::string name =
+        NombreDeFila(grid.CellText(kColName, row_).trimmed().toStdString(), kind);
     const std::string below =
         folder == "\\" || folder.empty() ? name : folder.substr(1) + "\\" + name;
     // As Linux writes it where the catalogue's drive letter stands for a folder
@@ -136,7 +137,7 @@ void TFCambiarDescripcion::FormShow() {
     std::string base(EsCatalogoCarpeta(header) ? DameCabeceraRuta(header) : std::string_view());
     if (base.empty() || base.back() != '\\') base.push_back('\\');
     const std::string host = ToHostPath(drive + base + below);
-    MNombre->setPlainText(Q(host.empty() ? drive + "\\" + below : host));
+    MNombre->setPlainText(Q(host.empty() ? ShownPath(drive + "\\" + below) : host));
     QLabel* const media[] = {LMMDatoDuracion, LMMDatoResolucion, LMMDatoCalidad, LMMDatoCanales,
                              LMMDatoAno,      LMMDatoPista,      LMMDatoGenero};
     for (int i = 0; i < 7; ++i)
@@ -213,7 +214,8 @@ void TFCambiarDescripcion::BBAceptarClick() {
     panel.SetText("");
     if (main.NodoCatalogoActual() == node_ && main.RutaCarpetaActual() == folder_ &&
         row_ < main.RejillaDirectorio().RowCount() &&
-        main.RejillaDirectorio().Cells(kColName, row_) == name_)
+        NombreDeFila(main.RejillaDirectorio().CellView(kColName, row_),
+                     main.RejillaDirectorio().RowTag(row_)) == name_)
         main.RejillaDirectorio().SetCellText(kColDescription, row_, ENueva->text());
     accept();
 }

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -238,9 +239,10 @@ TFColector::TFColector(CataloguingHost& host, QWidget* parent) : QDialog(parent)
     layout->addWidget(SGColector, 1);
     layout->addLayout(bottom);
 
-    // The folder of drive C stands for "C:\".
-    const std::string root = DriveFolder('C');
-    EDestino->setText(Q(root.empty() ? std::string("/") : root));
+    // The user's home folder; without one the box stays empty, so that nothing
+    // is ever copied into "/" unless the user chose it.
+    const QString home = QDir::homePath();
+    EDestino->setText(home == QDir::rootPath() ? QString() : home);
 
     const auto wire = [this](QToolButton* b, void (TFColector::*handler)()) {
         connect(b, &QToolButton::clicked, this,
@@ -386,7 +388,7 @@ void TFColector::PonEstado(double share) {
 
 void TFColector::AgregaError(const std::string& message, const std::string& path) {
     host_.AnotaError("");
-    host_.AnotaError("Excepción \"" + message + "\" al copiar \"" + path + "\"");
+    host_.AnotaError(LeeTexto("M", "M_COL_ERROR_COPIA") + " \"" + path + "\": " + message);
 }
 
 void TFColector::SBCopiarClick() {
@@ -469,8 +471,11 @@ void TFColector::SBCopiarClick() {
 
 bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header, bool& found,
                            const std::string& destination) {
-    const std::string item = SGColector->Cells(kColName, row);
-    const std::string folder = SGColector->Cells(kColFolder, row);
+    // The row's paths as the catalogue stores them.
+    std::string item = SGColector->Cells(kColName, row);
+    if (SGColector->CellView(kColSize, row).empty() && !item.empty() && item.back() == '/')
+        item.back() = '\\';
+    const std::string folder = StoredCataloguePath(SGColector->CellView(kColFolder, row));
     // A row whose catalogue is gone has no disk to look for: another
     // catalogue's disk must never stand in for it.
     if (!found) {
@@ -490,7 +495,7 @@ bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header,
         Respuesta = ' ';
         if (drive != ' ') break;
         FColectorMensaje->LCatalogo->setText(Q(DameCabeceraNombre(header)));
-        FColectorMensaje->LItem->setText(Q(item));
+        FColectorMensaje->LItem->setText(Q(SGColector->Cells(kColName, row)));
         MuestraModal(*FColectorMensaje);
         if (Respuesta == 'P') {
             Parar = true;
@@ -662,6 +667,18 @@ void TFColector::SBBorrarTodoClick() {
     CalculaTotales();
 }
 
+void TFColector::CambiaFormaRutas(TStringGrid& grid, int row) {
+    for (const int col : {kColCollection, kColFolder})
+        grid.SetCells(col, row, ShownCataloguePath(grid.CellView(col, row)));
+    // A folder's trailing mark; a file's name stays as it is.
+    std::string name(grid.CellView(kColName, row));
+    if (name.empty() || !grid.CellView(kColSize, row).empty()) return;
+    if (name.back() == '\\' || name.back() == '/') {
+        name.back() = name.back() == '\\' ? '/' : '\\';
+        grid.SetCells(kColName, row, name);
+    }
+}
+
 void TFColector::SBGuardarClick() {
     if (running_) return;
     SaveFileRequest request;
@@ -671,6 +688,13 @@ void TFColector::SBGuardarClick() {
     request.fileName = "col1.clt";
     const QString path = PreguntaFicheroGuardar(request);
     if (path.isEmpty()) return;
+    // The file keeps the catalogue's own paths, as collector files always have.
+    const auto exchange = [this] {
+        for (int row = 1; row < SGColector->RowCount(); ++row)
+            CambiaFormaRutas(*SGColector, row);
+    };
+    exchange();
+    const TScopeGuard shownAgain(exchange);
     try {
         SaveGridToFile(*SGColector, path.toStdString());
     } catch (const EInOutError& error) {
@@ -689,6 +713,8 @@ void TFColector::SBAbrirClick() {
     if (MuestraModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         try {
             LoadGridFromFile(*SGColector, dialog.selectedFiles().first().toStdString(), kColumns);
+            for (int row = 1; row < SGColector->RowCount(); ++row)
+                CambiaFormaRutas(*SGColector, row);
         } catch (const EInOutError& error) {
             host_.MuestraMensaje(error.what());
         }

@@ -41,7 +41,7 @@ public:
         kColCatalogue = 2,
         kColFolder = 3,
         kColDescription = 4,
-        kColName = 5, // a folder's name ends in "\"
+        kColName = 5, // a folder's name ends in "/" (an empty size tells a folder)
         kColSize = 6,
         kColModified = 7,
         kColCreated = 8,
@@ -64,6 +64,10 @@ public:
     bool Vacio() const;
     // The row an addition fills: row 1 of an empty basket, else a new last row.
     int FilaNueva();
+    // Turns the paths of a row between the form the user reads ("/docs",
+    // "photos/") and the catalogue's ("\docs", "photos\"); the same exchange
+    // both ways. The grid shows the first; collector files keep the second.
+    static void CambiaFormaRutas(TStringGrid& grid, int row);
 
     void FormShow();
     // Files, bytes and the estimate for the cluster size of the settings page,

@@ -120,7 +120,7 @@ void TFExportaCatalogos::FormShow() {
     GBExportarOpciones->setTitle(Text(LeeTextoCapital("W", "OPCIONES")));
     CBExportaAnidados->setText(Text(LeeTexto("L", "L_EXPORTA_ANIDADOS")));
     for (QPushButton* b : {BExportaCatalogo, BExportaColeccion, BExportaTodo})
-        b->setText(Text(LeeTextoCapital("W", "EXPORTACION")));
+        b->setText(Text(LeeTextoCapital("W", "EXPORTAR")));
     ActivaBotones();
     PBExportar->setRange(0, 1);
     PBExportar->setValue(0);

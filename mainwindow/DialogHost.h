@@ -40,6 +40,18 @@ enum DirectoryRowKind : int {
     kRowCatalogue, // a catalogue of a collection listing
 };
 
+// The mark after the name of a folder, collection or catalogue row, as the
+// user reads paths; the catalogue's own lines end a folder with "\".
+constexpr char kFolderMark = '/';
+
+// The name of a directory row as the catalogue stores it: a folder row's
+// trailing mark becomes "\"; a file's name is its cell as it stands.
+inline std::string NombreDeFila(std::string_view cell, int kind) {
+    std::string name(cell);
+    if (kind != kRowFile && !name.empty() && name.back() == kFolderMark) name.back() = '\\';
+    return name;
+}
+
 // Node image indexes of the tree.
 enum NodeImage : int {
     kImageOpenFolder = 0,

@@ -18,6 +18,7 @@
 #include "catalogue/format/TextUtils.h"
 #include "mainwindow/SearchScan.h"
 #include "mainwindow/SearchWorkers.h"
+#include "platform/CataloguePath.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
@@ -229,9 +230,9 @@ private:
         const std::string_view path = DameCarpetaRuta(line);
         row[kColCollection] = source.collectionPath;
         row[kColCatalogue] = source.catalogueName;
-        row[kColFolder] = ExtraeRutaPadre(path);
+        row[kColFolder] = ShownCataloguePath(ExtraeRutaPadre(path));
         row[kColDescription] = DameCarpetaDescripcion(line);
-        row[kColName].assign(DameCarpetaNombre(line)).push_back('\\');
+        row[kColName].assign(DameCarpetaNombre(line)).push_back('/');
         row[kColModified] = FormatDate(DameCarpetaModificado(line));
         row[kColCreated] = FormatDate(DameCarpetaCreado(line));
         row[kColAttributes] = DameCarpetaAtributos(line);
@@ -244,7 +245,7 @@ private:
         const std::string extension = UpperCaseSpanish(ExtraeExtension(name));
         row[kColCollection] = source.collectionPath;
         row[kColCatalogue] = source.catalogueName;
-        if (!folder.empty()) row[kColFolder] = DameCarpetaRuta(folder);
+        if (!folder.empty()) row[kColFolder] = ShownCataloguePath(DameCarpetaRuta(folder));
         row[kColDescription] = DameFicheroDescripcion(line);
         row[kColName] = name;
         row[kColSize] = FormatThousands(static_cast<std::int64_t>(DameFicheroTamano(line)));
@@ -309,13 +310,15 @@ private:
         const std::string_view name = DameAnidadoNombre(entry);
         row[kColCollection] = source.collectionPath;
         row[kColCatalogue] = source.catalogueName;
-        if (!folder.empty()) row[kColFolder] = DameCarpetaRuta(folder);
+        if (!folder.empty()) row[kColFolder] = ShownCataloguePath(DameCarpetaRuta(folder));
         row[kColDescription].assign(archive).append(" | ");
+        // The inner path as the user reads it: one byte for one, so the name's
+        // ranges stay where they were found.
         if (c_.nestedByPath) {
-            row[kColDescription].push_back('\\');
-            row[kColName] = path;
+            row[kColDescription].push_back('/');
+            row[kColName] = ShownCataloguePath(path);
         } else {
-            row[kColDescription].append(ExtraeRutaPadre(path)).push_back('\\');
+            row[kColDescription].append(ShownCataloguePath(ExtraeRutaPadre(path))).push_back('/');
             row[kColName] = name;
         }
         row[kColSize] = FormatThousands(static_cast<std::int64_t>(DameAnidadoTamano(entry)));
@@ -910,7 +913,7 @@ private:
             return start == 0 ? MatchRangeText(0, 0) : MatchRangeText(start + shift, end + shift);
         };
         ClearRow();
-        row_[kColCollection] = node.path;
+        row_[kColCollection] = ShownCataloguePath(node.path);
         row_[kColRange1Description] = shifted(m.start1, m.end1);
         row_[kColRange1Name] = MatchRangeText(0, 0);
         row_[kColRange2Description] =
@@ -920,7 +923,7 @@ private:
     }
 
     void Catalogue(const SearchNode& node, std::size_t n) {
-        collectionPath_ = ParentPath(node);
+        collectionPath_ = ShownCataloguePath(ParentPath(node));
         if (c_.what == SearchWhat::Everything && !c_.text1.empty()) {
             const NameMatch m = NameTest(node.text);
             if (m.hit) {

@@ -5,6 +5,7 @@
 #include "archive/ace/arxUnAce.h"
 #include "archive/arc/arxUnArc.h"
 #include "archive/arj/arxUnArj.h"
+#include "archive/arxMessages.h"
 #include "archive/cab/arxUnCab.h"
 #include "archive/gzip/arxUnGZip.h"
 #include "archive/rar/arxUnRar.h"
@@ -21,6 +22,7 @@
 #include "dialogs/Language.h"
 #include "dialogs/LanguageBindings.h"
 #include "dialogs/Modal.h"
+#include "dialogs/QtTranslations.h"
 #include "dialogs/TFAnidados.h"
 #include "dialogs/TFCambiarCatalogo.h"
 #include "dialogs/TFCambiarColeccion.h"
@@ -347,7 +349,9 @@ void TFPrincipal::ConnectHandlers() {
                 PCMain->setCurrentIndex(currentPage_);
                 return;
             }
+            const int left = currentPage_;
             currentPage_ = index;
+            CambiaEstadoDePagina(left, index);
             PCMainChange();
         });
     });
@@ -473,9 +477,6 @@ void TFPrincipal::FormActivate() {
         ResetConfiguracion();
         ArrancaConfiguracion();
         RGIdiomaClick();
-        InternalErrorWord() = LeeTexto("W", "ERROR_INTERNO");
-        ErrorWord = LeeTexto("W", "ERROR");
-        WarningWord = LeeTexto("W", "AVISO");
         AplicaLineasRejillas();
         LColectorSize->clear();
         LColectorSizeBuscar->clear();
@@ -598,6 +599,32 @@ void TFPrincipal::PCMainChange() {
     EBuscar->setFocus();
 }
 
+void TFPrincipal::CambiaEstadoDePagina(int left, int shown) {
+    if (left == shown) return;
+    const auto size = static_cast<std::size_t>(std::max(left, shown) + 1);
+    if (pageStatus_.size() < size) pageStatus_.resize(size);
+    if (left >= 0) pageStatus_[static_cast<std::size_t>(left)] = SBPrincipal->Panels(1).Text();
+    SBPrincipal->Panels(1).SetText(shown >= 0 ? pageStatus_[static_cast<std::size_t>(shown)]
+                                              : QString());
+}
+
+void TFPrincipal::RehaceEstados() {
+    pageStatus_.clear();
+    SBPrincipal->Panels(1).SetText(QString());
+    QTreeWidgetItem* node = Arbol->currentItem();
+    if (BusyFlag || node == nullptr) return;
+    // The listing written again keeps the row the user was on.
+    const int row = SGDirectorio->Row();
+    const int col = SGDirectorio->Col();
+    ArbolChange(node);
+    if (row > 0 && row < SGDirectorio->RowCount()) SGDirectorio->SetCurrentCell(col, row);
+    const int catalogues = PCMain->indexOf(TSCatalogos);
+    if (PCMain->currentIndex() == catalogues) return;
+    pageStatus_.resize(static_cast<std::size_t>(PCMain->count()));
+    pageStatus_[static_cast<std::size_t>(catalogues)] = SBPrincipal->Panels(1).Text();
+    SBPrincipal->Panels(1).SetText(QString());
+}
+
 void TFPrincipal::ActualizaContadores() {
     SBPrincipal->Panels(0).SetText(FormatThousands(TotalEntryCount) + ":" +
                                    FormatThousands(CatalogueCount));
@@ -638,6 +665,12 @@ void TFPrincipal::CargaIdioma() {
     AsignaTitulosColector();
     // The search criteria need other widths in another language.
     ColocaCriterios();
+    InternalErrorWord() = LeeTexto("W", "ERROR_INTERNO");
+    ErrorWord = LeeTexto("W", "ERROR");
+    WarningWord = LeeTexto("W", "AVISO");
+    ArxMessageLanguage() = index == 1 ? ArxLanguage::Spanish : ArxLanguage::English;
+    InstalaTraduccionesQt(index == 1 ? "es" : "en");
+    RehaceEstados();
 }
 
 void TFPrincipal::AsignaTitulosDirectorio() {

@@ -147,6 +147,14 @@ public:
     bool StartupDone() const { return startupDone_; }
     bool StartupFailed() const { return startupFailed_; }
     void PCMainChange();
+    // The status text belongs to the page it was written on: the page left
+    // keeps its text, the page shown gets its own back (none at first).
+    void CambiaEstadoDePagina(int left, int shown);
+    // After a language switch: the texts kept for the pages were in the other
+    // language and go; the current listing is shown again in this one.
+    void RehaceEstados();
+    // A change of the automatic folder sort on the configuration page.
+    void RGAutoSortClick();
     void ActualizaContadores() override;
     static int ObtieneTamanoCluster(const QString& text);
     void MuestraMensaje(const std::string& text) override;
@@ -776,6 +784,7 @@ private:
     bool startupFailed_ = false;
     bool closing_ = false;
     int currentPage_ = 0;
+    std::vector<QString> pageStatus_; // the status text each page left, by page index
 };
 
 extern TFPrincipal* FPrincipal;

@@ -111,7 +111,7 @@ void TFPrincipal::SBAbrirTriple(QObject* sender) {
     if (row < 1 || row >= SGDirectorio->RowCount()) return;
     const int kind = SGDirectorio->RowTag(row);
     if (kind != kRowFile && kind != kRowFolder) return;
-    const std::string name(SGDirectorio->CellView(kColName, row));
+    const std::string name = NombreDeFila(SGDirectorio->CellView(kColName, row), kind);
     const std::optional<std::string> path =
         RutaEnDisco(CurrentCatalogueNode->Lines()->Line(0), CurrentFolderPath, name);
     if (!path || !ExisteEnDisco(*path)) return;

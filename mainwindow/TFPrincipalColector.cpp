@@ -9,6 +9,7 @@
 #include "dialogs/TFColector.h"
 #include "mainwindow/SearchEngine.h"
 #include "mainwindow/TFPrincipal.h"
+#include "platform/CataloguePath.h"
 #include "platform/Text.h"
 #include "ui/Named.h"
 #include "ui/SlotBarrier.h"
@@ -105,9 +106,12 @@ bool TFPrincipal::EstaEnColector(std::string_view catalogue, std::string_view fo
     const std::string entry = RutaCompleta(folder, name);
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.CellView(Col::kColCatalogue, row) != catalogue) continue;
-        const std::string_view rowName = grid.CellView(Col::kColName, row);
+        // The basket shows its paths as the user reads them; compared as stored.
+        const bool folderRow = grid.CellView(Col::kColSize, row).empty();
+        const std::string rowName =
+            NombreDeFila(grid.CellView(Col::kColName, row), folderRow ? kRowFolder : kRowFile);
         if (rowName.empty()) continue;
-        const std::string_view rowFolder = grid.CellView(Col::kColFolder, row);
+        const std::string rowFolder = StoredCataloguePath(grid.CellView(Col::kColFolder, row));
         // The same entry, or an entry inside a collected folder (its full path
         // ends in "\", so the test holds on a folder boundary).
         const bool same = SinBarra(rowFolder) == SinBarra(folder) && rowName == name;
@@ -163,6 +167,7 @@ void TFPrincipal::AnadeAlColector(const std::vector<std::string>& cells,
     full[Col::kColBytes] = std::to_string(bytes);
     full[Col::kColFolders] = std::to_string(folders);
     grid.SetRowCells(row, full);
+    TFColector::CambiaFormaRutas(grid, row);
     FColector->CalculaTotales();
 }
 
@@ -175,7 +180,7 @@ void TFPrincipal::SBAddColectorClick() {
     const int kind = SGDirectorio->RowTag(row);
     if (kind != kRowFile && kind != kRowFolder) return;
     const std::string catalogue(DameCabeceraNombre(lines->Line(0)));
-    const std::string name = SGDirectorio->Cells(2, row);
+    const std::string name = NombreDeFila(SGDirectorio->CellView(2, row), kind);
     if (EstaEnColector(catalogue, CurrentFolderPath, name)) return;
     std::vector<std::string> cells(Col::kColGenre + 1);
     cells[Col::kColCollection] = CollectionPath;
@@ -183,6 +188,7 @@ void TFPrincipal::SBAddColectorClick() {
     cells[Col::kColFolder] = CurrentFolderPath;
     for (int col = kDirDescription; col <= kDirGenre; ++col)
         cells[Col::kColDescription + col - kDirDescription] = SGDirectorio->Cells(col, row);
+    cells[Col::kColName] = name;
     AnadeAlColector(cells, *lines,
                     static_cast<std::size_t>(std::max<long long>(CurrentLineIndex, 1)));
 }
@@ -197,13 +203,16 @@ void TFPrincipal::SBAddColectorBuscarClick() {
     QTreeWidgetItem* node = BuscaCatalogo(SGResultados->CellText(kResCatalogue, row));
     const CatalogueLines* lines = node != nullptr ? AsNodo(node)->Lines() : nullptr;
     if (lines == nullptr || lines->Count() == 0) return;
-    if (EstaEnColector(SGResultados->CellView(kResCatalogue, row),
-                       SGResultados->CellView(kResFolder, row),
-                       SGResultados->CellView(kResName, row)))
-        return;
+    // The basket keeps paths as the catalogue stores them.
     std::vector<std::string> cells(Col::kColGenre + 1);
     for (int col = 1; col <= kResGenre; ++col)
         cells[col] = SGResultados->Cells(col, row);
+    cells[Col::kColCollection] = StoredCataloguePath(cells[Col::kColCollection]);
+    cells[Col::kColFolder] = StoredCataloguePath(cells[Col::kColFolder]);
+    cells[Col::kColName] =
+        NombreDeFila(cells[Col::kColName], kind == SearchHitKind::Folder ? kRowFolder : kRowFile);
+    if (EstaEnColector(cells[Col::kColCatalogue], cells[Col::kColFolder], cells[Col::kColName]))
+        return;
     AnadeAlColector(cells, *lines, 1);
 }
 

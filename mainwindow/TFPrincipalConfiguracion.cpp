@@ -428,6 +428,8 @@ void TFPrincipal::ConnectConfigHandlers() {
             [this] { Guarded([this] { SBEspanolClick(); }); });
     RGModoTurbo->OnClick = [this] { RGModoTurboClick(); };
     RGAciertos->OnClick = [this] { RGAciertosClick(); };
+    RGAutoSort->OnClick = [this] { RGAutoSortClick(); };
+    CBAutoSortInvertir->OnClick = [this] { RGAutoSortClick(); };
     connect(BBtips, &QPushButton::clicked, this, [this] { Guarded([this] { BBTipsClick(); }); });
     connect(SBResetConfiguracion, &QToolButton::clicked, this,
             [this] { Guarded([this] { SBResetConfiguracionClick(); }); });
@@ -470,6 +472,24 @@ void TFPrincipal::RGIdiomaClick() {
     const std::string help =
         ProgramFolder + (RGIdioma->ItemIndex() == 0 ? "sorvaneeng.hlp" : "sorvanespa.hlp");
     HelpFile = FileExists(help) ? help : std::string();
+}
+
+// The folder shown is listed again in the order just chosen (its own order
+// for none), and keeps the entry the user was on.
+void TFPrincipal::RGAutoSortClick() {
+    if (!startupDone_ || BusyFlag || CurrentCatalogueNode == nullptr) return;
+    QTreeWidgetItem* node = Arbol->currentItem();
+    if (node == nullptr || EsColeccion(node)) return;
+    const int row = SGDirectorio->Row();
+    const std::string name =
+        row > 0 && row < SGDirectorio->RowCount() ? SGDirectorio->Cells(2, row) : std::string();
+    ArbolChange(node);
+    for (int r = 1; r < SGDirectorio->RowCount() && !name.empty(); ++r) {
+        if (SGDirectorio->CellView(2, r) == name) {
+            SGDirectorio->SetCurrentCell(SGDirectorio->Col(), r);
+            break;
+        }
+    }
 }
 
 void TFPrincipal::SBInglesClick() {

@@ -163,7 +163,7 @@ void TFPrincipal::ListaColeccion(QTreeWidgetItem* node) {
         QTreeWidgetItem* child = node->child(i);
         const bool isCollection = EsColeccion(child);
         (isCollection ? collections : catalogues) += 1;
-        const std::string name = child->text(0).toStdString() + "\\";
+        const std::string name = child->text(0).toStdString() + kFolderMark;
         SGDirectorio->SetRowCells(i + 1, {"", isCollection ? collectionWord : catalogueWord, name});
         SGDirectorio->SetRowTag(i + 1, isCollection ? kRowCollection : kRowCatalogue);
     }
@@ -175,8 +175,9 @@ void TFPrincipal::ListaColeccion(QTreeWidgetItem* node) {
     CollectionPath = GetNodePath(node).substr(1);
     SBArbol->Panels(0).SetText(collectionWord);
     SBPrincipal->Panels(1).SetText(std::to_string(collections) + " " +
-                                   LeeTexto("W", "COLECCIONES") + ", " +
-                                   std::to_string(catalogues) + " " + LeeTexto("W", "CATALOGOS"));
+                                   PalabraCuenta(collections, "COLECCION", "COLECCIONES") + ", " +
+                                   std::to_string(catalogues) + " " +
+                                   PalabraCuenta(catalogues, "CATALOGO", "CATALOGOS"));
     ActivaBotonesDirectorio(1);
 }
 
@@ -299,10 +300,12 @@ void TFPrincipal::ListaCarpeta(QTreeWidgetItem* node) {
             }
             PBPrincipal->setValue(PBPrincipal->maximum());
         }
-        SBPrincipal->Panels(1).SetText(
-            FormatThousands(CurrentSubfolderCount) + " " + LeeTexto("W", "CARPETAS") + ", " +
-            FormatThousands(CurrentFileCount) + " " + LeeTexto("W", "FICHEROS") + ", " +
-            FormateaTamano(static_cast<std::int64_t>(total), bytesWord));
+        SBPrincipal->Panels(1).SetText(FormatThousands(CurrentSubfolderCount) + " " +
+                                       PalabraCuenta(CurrentSubfolderCount, "CARPETA", "CARPETAS") +
+                                       ", " + FormatThousands(CurrentFileCount) + " " +
+                                       PalabraCuenta(CurrentFileCount, "FICHERO", "FICHEROS") +
+                                       ", " +
+                                       FormateaTamano(static_cast<std::int64_t>(total), bytesWord));
     }
     OrdenaAutomatico();
     SGDirectorio->SetCurrentCell(1, 1);
@@ -312,7 +315,7 @@ void TFPrincipal::ListaCarpeta(QTreeWidgetItem* node) {
 void TFPrincipal::FilaCarpeta(int row, std::string_view line) {
     std::string cols[15];
     cols[kColDescription] = DameCarpetaDescripcion(line);
-    cols[kColName] = std::string(DameCarpetaNombre(line)) + "\\";
+    cols[kColName] = std::string(DameCarpetaNombre(line)) + kFolderMark;
     cols[kColModified] =
         TextoFechaUtf8(DameCarpetaModificado(line), CBVerHoraModificado->Checked());
     try {
@@ -390,7 +393,7 @@ void TFPrincipal::SGDirectorioDblClick() {
         QTreeWidgetItem* node = Arbol->currentItem();
         if (node == nullptr) return;
         for (int i = 0; i < node->childCount(); ++i) {
-            if (node->child(i)->text(0).toStdString() + "\\" == name) {
+            if (node->child(i)->text(0).toStdString() + kFolderMark == name) {
                 Arbol->setCurrentItem(node->child(i));
                 return;
             }

@@ -21,6 +21,7 @@
 #include "platform/Directory.h"
 #include "platform/StreamFile.h"
 #include "ui/Named.h"
+#include "ui/ReadOnlyLook.h"
 #include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
 #include "ui/StatusBar.h"
@@ -83,11 +84,48 @@ std::string NombreLibre(const std::string& path) {
     }
 }
 
-std::string KindName(int kind) {
-    std::string name(ArcTypeName(static_cast<TArcType>(kind)));
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-    return name;
+// Signatures of archive and compression formats the library does not read,
+// so that a refusal names what the file is.
+struct OtherKind {
+    std::string_view signature;
+    const char* name;
+};
+constexpr OtherKind kOtherKinds[] = {
+    {std::string_view("7z\xBC\xAF\x27\x1C", 6), "7z"},
+    {std::string_view("\xFD"
+                      "7zXZ\0",
+                      6),
+     "xz"},
+    {"BZh", "bzip2"},
+    {std::string_view("\x28\xB5\x2F\xFD", 4), "Zstandard"},
+    {"LZIP", "lzip"},
+    {std::string_view("\x89LZO\0", 5), "lzop"},
+    {std::string_view("Rar!\x1A\x07\x01\0", 8), "RAR 5"},
+    {std::string_view("MSWIM\0\0\0", 8), "WIM"},
+    {"xar!", "xar"},
+    {"!<arch>\n", "ar"},
+};
+
+// The kind a refused archive is named by: the library's name of its kind,
+// else the format its first bytes show, else the word for an unknown kind.
+std::string KindName(int kind, const std::string& path) {
+    if (!IsFailureKind(kind)) {
+        std::string name(ArcTypeName(static_cast<TArcType>(kind)));
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        return name;
+    }
+    char head[8] = {};
+    std::int64_t read = 0;
+    const int fd = StreamFileOpen(path, 0);
+    if (fd >= 0) {
+        read = std::max<std::int64_t>(StreamFileRead(fd, head, sizeof head), 0);
+        StreamFileClose(fd);
+    }
+    const std::string_view start(head, static_cast<std::size_t>(read));
+    for (const OtherKind& other : kOtherKinds)
+        if (start.starts_with(other.signature)) return other.name;
+    return LeeTexto("W", "DESCONOCIDO");
 }
 
 } // namespace
@@ -112,7 +150,7 @@ void TFPrincipal::BuildExtractPage() {
     GBExtraerOrigen = Named<QGroupBox>("GBExtraerOrigen", PExtraer);
     auto* source = new QHBoxLayout(GBExtraerOrigen);
     EOrigen = Named<QLineEdit>("EOrigen", GBExtraerOrigen);
-    EOrigen->setReadOnly(true);
+    PonAspectoSoloLectura(*EOrigen);
     source->addWidget(EOrigen, 1);
     SBAbrirExtraer = Boton("SBAbrirExtraer", GBExtraerOrigen,
                            style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -386,12 +424,18 @@ void TFPrincipal::BBExtraerClick() {
     PBPrincipal->setValue(PBPrincipal->minimum());
     BBExtraer->setEnabled(false);
     BBPararExtraer->setEnabled(true);
+    // The archive and the destination are those of the run until it ends.
+    for (QWidget* chooser : std::initializer_list<QWidget*>{SBAbrirExtraer, STVDestino, EDestino})
+        chooser->setEnabled(false);
     BusyFlag = true;
     RespuestaTodosExtraer.reset();
     const TScopeGuard givenBack([this] {
         BusyFlag = false;
         BBPararExtraer->setEnabled(false);
         BBExtraer->setEnabled(true);
+        for (QWidget* chooser :
+             std::initializer_list<QWidget*>{SBAbrirExtraer, STVDestino, EDestino})
+            chooser->setEnabled(true);
         FErrores->MuestraSiHayErrores(TituloAplicacion() + Q(LeeTexto("M", "M_TITULO_FERRORES")));
     });
 
@@ -412,7 +456,7 @@ void TFPrincipal::BBExtraerClick() {
         MiUnACE->ModuleFile = ProgramFolder + kAceModuleName;
     if (reader == nullptr) {
         FErrores->Agrega(origen + ": " + ArxMessageText(kMsgUnsupportedArchive) + " (" +
-                         KindName(detection.ArcType) + ")");
+                         KindName(detection.ArcType, origen) + ")");
     } else {
         reader->SetArchiveFile(origen);
         reader->SetExtractDir(destino);
@@ -421,9 +465,14 @@ void TFPrincipal::BBExtraerClick() {
         reader->CreateStoredDirs = true;
         count = reader->Extract();
     }
-    SBPrincipal->Panels(1).SetText(FormatThousands(count) + " " + LeeTexto("W", "FICHEROS") + " " +
-                                   LeeTexto("W", "EXTRAIDOS"));
-    PBPrincipal->setValue(PBPrincipal->maximum());
+    // A stopped run says so; its bar is not filled for it.
+    std::string done = FormatThousands(count) + " " + PalabraCuenta(count, "FICHERO", "FICHEROS") +
+                       " " + PalabraCuenta(count, "EXTRAIDO", "EXTRAIDOS");
+    if (StopFlag)
+        done += " (" + LeeTexto("W", "CANCELADO") + ")";
+    else
+        PBPrincipal->setValue(PBPrincipal->maximum());
+    SBPrincipal->Panels(1).SetText(done);
 }
 
 } // namespace sorvane

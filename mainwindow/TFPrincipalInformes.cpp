@@ -9,6 +9,7 @@
 #include "dialogs/Modal.h"
 #include "dialogs/TFExportaCatalogos.h"
 #include "mainwindow/TFPrincipal.h"
+#include "platform/CataloguePath.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
@@ -152,7 +153,7 @@ void TFPrincipal::ListaCatalogo(CatalogueLines& list) {
         const std::string_view line = lines.Line(i);
         if (EsLineaCarpeta(line)) {
             list.Add("");
-            std::string text = text::AsUtf8(DameCarpetaRuta(line)) + "  ";
+            std::string text = text::AsUtf8(ShownCataloguePath(DameCarpetaRuta(line))) + "  ";
             if (CBPCDescripcionSN->Checked()) text += text::AsUtf8(DameCarpetaDescripcion(line));
             list.Add(text);
             continue;
@@ -175,10 +176,12 @@ void TFPrincipal::ListaCatalogo(CatalogueLines& list) {
         for (std::size_t end = members.find(kItemSeparator); end != std::string::npos;
              begin = end + 1, end = members.find(kItemSeparator, begin)) {
             const std::string_view entry = std::string_view(members).substr(begin, end - begin);
-            list.Add(nestedIndent + PadName(text::AsUtf8(DameAnidadoRuta(entry)), kCatalogueRule) +
-                     PadLeft(Size(DameAnidadoTamano(entry)), 13) + "  " +
-                     date([&] { return DameAnidadoFecha(entry); }, true) + "  " +
-                     std::string(DameAnidadoAtributos(entry)));
+            list.Add(
+                nestedIndent +
+                PadName(text::AsUtf8(ShownCataloguePath(DameAnidadoRuta(entry))), kCatalogueRule) +
+                PadLeft(Size(DameAnidadoTamano(entry)), 13) + "  " +
+                date([&] { return DameAnidadoFecha(entry); }, true) + "  " +
+                std::string(DameAnidadoAtributos(entry)));
         }
     }
     // The empty line put before the first folder line; only that one.

@@ -255,8 +255,8 @@ void ListaPerdidas(const std::vector<std::size_t>& unmatched,
     FErrores->Agrega(LeeTexto("M", "M_DESCRIPCIONES_PERDIDAS") + " " +
                      std::to_string(unmatched.size()));
     for (const std::size_t k : unmatched)
-        FErrores->Agrega((k < oldPaths.size() ? oldPaths[k] : std::string()) + ": " +
-                         std::string(DameLineaDescripcion(saved[k])));
+        FErrores->Agrega((k < oldPaths.size() ? ShownCataloguePath(oldPaths[k]) : std::string()) +
+                         ": " + std::string(DameLineaDescripcion(saved[k])));
 }
 
 // The catalogue's node loaded again from the file just saved, in the same
@@ -435,13 +435,18 @@ void TFPrincipal::BBEliminarClick() {
     if (!catalogue && !EsColeccion(node)) return; // a folder of a catalogue is not deleted
     if (CuentaNodos(*this, 2) <= 1) return MuestraMensaje(LeeTexto("M", "I_NOBORRAR_ULTIMO"));
     const std::string deleting = LeeTexto("W", "BORRANDO") + "...";
+    const QString before = SBPrincipal->Panels(1).Text();
     SBPrincipal->Panels(1).SetText(deleting);
     QTreeWidgetItem* next = NodoSiguiente(*Arbol, node);
     // The question names the item; for a catalogue it says that its file goes.
     std::string question = LeeTexto("M", "M_DESEA_BORRAR") + "\n" + node->text(0).toStdString();
     if (catalogue)
         question += "\n\n" + LeeTexto("M", "M_BORRA_FICHERO") + "\n" + CarpetaDeNodo(node);
-    if (!PreguntaSiNo(Q(deleting), Q(question))) return;
+    if (!PreguntaSiNo(Q(deleting), Q(question))) {
+        // Nothing is deleted: the status says what it said before.
+        SBPrincipal->Panels(1).SetText(before);
+        return;
+    }
     // A catalogue written by another copy since it was loaded is not deleted unseen.
     if (catalogue && !CatalogoIntacto(node)) return;
 

@@ -190,7 +190,7 @@ void TFPrincipal::GeneraClaveTexto(TStringGrid& grid, int column) const {
 void TFPrincipal::GeneraClaveNombre(TStringGrid& grid, int column) const {
     WriteKeys(grid, column, [](std::string_view cell, std::string& key) {
         TextKey(cell, key);
-        if (cell.ends_with('\\')) key.insert(0, kFolderLead, ' ');
+        if (cell.ends_with(kFolderMark) || cell.ends_with('\\')) key.insert(0, kFolderLead, ' ');
     });
 }
 

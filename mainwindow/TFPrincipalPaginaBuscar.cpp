@@ -7,6 +7,7 @@
 #include "dialogs/Modal.h"
 #include "mainwindow/HitStretches.h"
 #include "mainwindow/TFPrincipal.h"
+#include "platform/CataloguePath.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
@@ -452,15 +453,17 @@ void TFPrincipal::BCopiarClick() {
 void TFPrincipal::SBAbreExitoNotepadClick(QToolButton* button) {
     const int row = SGResultados->Row();
     if (BusyFlag || ResultHits == 0 || row < 1) return;
-    const std::string name = SGResultados->Cells(kColName, row);
+    const auto kind = static_cast<SearchHitKind>(SGResultados->RowTag(row));
+    const std::string name = NombreDeFila(SGResultados->CellView(kColName, row),
+                                          kind == SearchHitKind::Folder ? kRowFolder : kRowFile);
     // The first catalogue of that name in tree order holds the header.
     const QString catalogue = SGResultados->CellText(kColCatalogue, row);
     const CatalogueLines* lines = nullptr;
     for (QTreeWidgetItemIterator it(Arbol); *it && lines == nullptr; ++it)
         if (EsCatalogo(*it) && (*it)->text(0) == catalogue) lines = AsNodo(*it)->Lines();
     if (lines == nullptr || lines->Count() == 0) return;
-    const std::optional<std::string> found =
-        RutaEnDisco(lines->Line(0), SGResultados->CellView(kColFolder, row), name);
+    const std::optional<std::string> found = RutaEnDisco(
+        lines->Line(0), StoredCataloguePath(SGResultados->CellView(kColFolder, row)), name);
     if (!found) return;
     std::string path = *found;
     // A folder hit opens the folder that holds it.
@@ -516,7 +519,7 @@ void TFPrincipal::SBVerCatalogoClick() {
     if (node == nullptr) return;
 
     const TScopeGuard emptied([this] { ScanBuffer.Clear(); });
-    std::string folder = SGResultados->Cells(kColFolder, row);
+    std::string folder = StoredCataloguePath(SGResultados->CellView(kColFolder, row));
     if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
     ScanBuffer.Clear();
     DescomponeRuta(folder, ScanBuffer);

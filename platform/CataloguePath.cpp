@@ -60,7 +60,18 @@ std::string ToHostPath(std::string_view cataloguePath) {
 
 std::string ShownPath(std::string_view cataloguePath) {
     std::string host = ToHostPath(cataloguePath);
-    return host.empty() ? std::string(cataloguePath) : host;
+    return host.empty() ? ShownCataloguePath(cataloguePath) : host;
+}
+
+std::string ShownCataloguePath(std::string_view cataloguePath) {
+    std::string shown(cataloguePath);
+    for (char& c : shown)
+        c = c == '\\' ? '/' : (c == '/' ? '\\' : c);
+    return shown;
+}
+
+std::string StoredCataloguePath(std::string_view shownPath) {
+    return ShownCataloguePath(shownPath);
 }
 
 } // namespace sorvane

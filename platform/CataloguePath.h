@@ -17,9 +17,18 @@ std::string ToCataloguePath(std::string_view hostPath);
 std::string ToHostPath(std::string_view cataloguePath);
 
 // A catalogue path as the user is shown it: as Linux writes it ("/srv/photos"
-// for "C:\srv\photos") when its letter stands for a folder here, else as it
-// is (the medium of a letter this machine does not have).
+// for "C:\srv\photos") when its letter stands for a folder here, else with its
+// separators shown ("X:/Music/" for the medium of a letter this machine lacks).
 std::string ShownPath(std::string_view cataloguePath);
+
+// A path inside a catalogue as the user reads it ("\docs\deep" gives
+// "/docs/deep", "sub\beta.txt" gives "sub/beta.txt"): each "\" separator becomes
+// "/", and a "/" (a "\" of a Linux name) becomes "\" again. One byte for one,
+// so positions inside the text keep their meaning.
+std::string ShownCataloguePath(std::string_view cataloguePath);
+
+// The stored form of a path shown by ShownCataloguePath (the same exchange).
+std::string StoredCataloguePath(std::string_view shownPath);
 
 // A name of the file system in catalogue form ("\" becomes "/"), and back.
 std::string NameToCatalogue(std::string_view hostName);

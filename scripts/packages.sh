@@ -1,11 +1,13 @@
 # Shared by run.sh, test.sh and bench/run.sh: installs the Debian packages the
 # build needs when they are missing (apt-get update runs only then).
 
+# qt6-translations-l10n: Qt's own dialog texts in Spanish when that language is chosen.
 SORVANE_PACKAGES=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libutf8proc-dev qt6-base-dev libjpeg62-turbo-dev xdg-utils
     libarchive-dev libmspack-dev
+    qt6-translations-l10n
 )
 # Needed by the tests only (./test.sh): zlib is the reference the inflate tests
 # compare with; zip and gzip make the members over 4 GiB at test time;

@@ -3,6 +3,7 @@
 
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/FormatError.h"
+#include "platform/CataloguePath.h"
 
 namespace sorvane {
 namespace {
@@ -41,7 +42,7 @@ void FilasExportacion(const CatalogueLines& lines, std::optional<std::string_vie
     for (std::size_t i = 1; i < lines.Count(); ++i) {
         const std::string_view line = lines.Line(i);
         if (EsLineaCarpeta(line)) {
-            folder = DameCarpetaRuta(line);
+            folder = ShownCataloguePath(DameCarpetaRuta(line));
             continue;
         }
         const std::string_view name = DameFicheroNombre(line);
@@ -62,7 +63,7 @@ void FilasExportacion(const CatalogueLines& lines, std::optional<std::string_vie
              begin = end + 1, end = members.find(kItemSeparator, begin)) {
             const std::string_view entry = std::string_view(members).substr(begin, end - begin);
             start();
-            Quoted(row, DameAnidadoRuta(entry));
+            Quoted(row, ShownCataloguePath(DameAnidadoRuta(entry)));
             row.push_back('\t');
             row.append(std::to_string(DameAnidadoTamano(entry))).push_back('\t');
             row.append(DateField(date, [&] { return DameAnidadoFecha(entry); }));

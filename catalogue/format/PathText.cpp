@@ -134,7 +134,6 @@ bool EsCaracterProhibido(char32_t c) {
     case 255:
     case '"':
     case '*':
-    case '.':
     case '/':
     case ':':
     case '<':
@@ -150,7 +149,17 @@ bool EsCaracterProhibido(char32_t c) {
     }
 }
 
+namespace {
+
+// "." and "..", and any name of dots alone, stand for folders rather than name one.
+bool SoloPuntos(std::string_view name) {
+    return !name.empty() && name.find_first_not_of('.') == std::string_view::npos;
+}
+
+} // namespace
+
 bool TieneCaracterProhibido(std::string_view name) {
+    if (SoloPuntos(name)) return true;
     for (std::size_t pos = 0; pos < name.size();) {
         const text::DecodedChar d = text::DecodeAt(name, pos);
         if (EsCaracterProhibido(d.code) || d.code < 32) return true;
@@ -160,6 +169,7 @@ bool TieneCaracterProhibido(std::string_view name) {
 }
 
 std::string CaracteresProhibidos(std::string_view name) {
+    if (SoloPuntos(name)) return ".";
     std::vector<char32_t> seen;
     std::string shown;
     for (std::size_t pos = 0; pos < name.size();) {

@@ -42,14 +42,17 @@ void PasaMayusculasSinTildes(std::string& text);
 void LimpiaEtiqueta(std::string& text);
 
 // The characters the name box of a catalogue or a new collection refuses when
-// typed: codes 10, 13, 26, 27, 29, 30, 31, 255 and " * . / : < > ? [ \ ] |.
+// typed: codes 10, 13, 26, 27, 29, 30, 31, 255 and " * / : < > ? [ \ ] |, none of
+// which a file name may hold where catalogues are shared; "." stays, so
+// "Backup 2024.01" keeps its dot.
 bool EsCaracterProhibido(char32_t c);
-// True when a name holds a refused character or any control character: what
-// a pasted name brings past the key filter.
+// True when a name holds a refused character or any control character (what
+// a pasted name brings past the key filter), or is made of dots alone.
 bool TieneCaracterProhibido(std::string_view name);
 // The refused characters of `name` (as TieneCaracterProhibido finds them), each
 // once in the order met and separated by blanks, as a message shows them: a
-// printable one as itself, a control character as "#" and its code.
+// printable one as itself, a control character as "#" and its code; "." for a
+// name of dots alone.
 std::string CaracteresProhibidos(std::string_view name);
 
 // Every byte below 32 replaced by a blank.

@@ -4,6 +4,7 @@
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/TextUtils.h"
+#include "platform/CataloguePath.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -101,8 +102,10 @@ void MergeDescriptions(CatalogueLines& newLines, const std::vector<std::string>&
             if (!EsMismoElemento(old, ComparedForm(line, carpetaIgual, folder))) continue;
             if (matchedBefore) {
                 Report(errors, std::string(secondOccurrenceText));
-                Report(errors, "Old: " + std::string(oldName) + " / New: " + folder + " " +
-                                   std::string(DameLineaNombre(line)));
+                // Paths as the user reads them.
+                Report(errors, "Old: " + ShownCataloguePath(oldName) +
+                                   " / New: " + ShownCataloguePath(folder) + " " +
+                                   ShownCataloguePath(DameLineaNombre(line)));
             }
             matchedBefore = true;
             matched[k] = true;

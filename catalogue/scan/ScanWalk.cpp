@@ -169,7 +169,7 @@ void Walker::Walk(std::size_t depth, std::uint32_t createdDos, std::uint32_t mod
     std::string error;
     // An unreadable folder keeps its line, with no files, and is reported.
     if (depth > 0 && !listing.Read(hostFolder_, error)) {
-        ReportError(cataloguePath_, error);
+        ReportError(hostFolder_, error);
         return;
     }
 
@@ -190,7 +190,7 @@ void Walker::WalkFiles(const FolderListing& listing, std::uint64_t& fileCount) {
         if (entry.facts.kind == EntryKind::Directory) continue;
         if (entry.error != 0) {
             SetCatalogueName(entry.name);
-            ReportError(cataloguePath_ + catalogueName_, SystemErrorText(entry.error));
+            ReportError(hostFolder_ + std::string(entry.name), SystemErrorText(entry.error));
             continue;
         }
         // A file mounted over an entry (a bind mount) belongs to another drive.
@@ -198,7 +198,7 @@ void Walker::WalkFiles(const FolderListing& listing, std::uint64_t& fileCount) {
 
         bool added = false;
         SetCatalogueName(entry.name);
-        Guarded(cataloguePath_ + catalogueName_, [&] {
+        Guarded(hostFolder_ + std::string(entry.name), [&] {
             AddFile(entry);
             added = true;
         });
@@ -244,9 +244,9 @@ void Walker::WalkFolders(std::size_t depth, const FolderListing& listing) {
         cataloguePath_ += catalogueName_;
         cataloguePath_ += '\\';
         if (entry.error != 0) {
-            ReportError(cataloguePath_, SystemErrorText(entry.error));
+            ReportError(hostFolder_, SystemErrorText(entry.error));
         } else {
-            Guarded(cataloguePath_, [&] {
+            Guarded(hostFolder_, [&] {
                 Walk(depth + 1, DosDateOf(entry.facts.created), DosDateOf(entry.facts.modified),
                      entry.facts.attributes);
             });
@@ -275,7 +275,7 @@ bool Walker::HandOver() {
 }
 
 void Walker::SendUpdate() {
-    state_.currentFolder = cataloguePath_;
+    state_.currentFolder = hostFolder_;
     observer_.Update(state_);
 }
 

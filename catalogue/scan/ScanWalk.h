@@ -21,7 +21,7 @@ enum class ScanKind {
 
 // What the walk has done so far.
 struct ScanState {
-    std::string currentFolder; // catalogue form with drive ("E:\Docs\"), as the window shows it
+    std::string currentFolder; // the folder as Linux writes it ("/media/usb/Docs/"), as shown
     std::string currentFile;   // the file being handled
     std::uint64_t files = 0;
     std::uint64_t folders = 0;
@@ -37,7 +37,8 @@ public:
     // Called at those points when at least 20 ms passed since the last call, and
     // once at the end: the window shows the state and lets the event loop run.
     virtual void Update(const ScanState& state) = 0;
-    // One line for the error list (an unreadable folder or file).
+    // One line for the error list (an unreadable folder or file, named as Linux
+    // writes its path).
     virtual void Error(const std::string& line) = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "ui/CheckBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/Named.h"
+#include "ui/ReadOnlyLook.h"
 #include "ui/SlotBarrier.h"
 
 #include <QFormLayout>
@@ -47,7 +48,7 @@ TFCrearCarpeta::TFCrearCarpeta(CataloguingHost& host, QWidget* parent)
     ShellTreeView1 = Named<TFolderTree>("ShellTreeView1", this);
     ShellTreeView1->SetRoot("/");
     ENombreCarpeta = Named<QLineEdit>("ENombreCarpeta", this);
-    ENombreCarpeta->setReadOnly(true);
+    PonAspectoSoloLectura(*ENombreCarpeta);
     LCarpeta = Named<QLabel>("LCarpeta", this);
     LTamDisco = Named<QLabel>("LTamDisco", GBInfoDisk);
     DCBDisco->hide();
@@ -189,7 +190,7 @@ void TFCrearCarpeta::BBNuevoCatalogoClick() {
     running_ = true;
     try {
         EmpiezaEjecucion(controls);
-        LCarpetaCurso->setText(Q(folder));
+        LCarpetaCurso->setText(Q(ShownPath(folder)));
         host_.Estado(LeeTextoCapital("W", "CATALOGANDO") + " " + LeeTexto("W", "CARPETAS") + "...");
         host_.ProgresoAlPrincipio();
         ScannedFiles = ScannedFolders = 0;

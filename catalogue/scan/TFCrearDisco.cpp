@@ -243,7 +243,8 @@ void TFCrearDisco::BBNuevoCatalogoClick() {
             static_cast<std::uint64_t>(std::max<std::int64_t>(usedBytes, 0)) / 1024, kMaxProgress);
         host_.RangoProgreso(static_cast<int>(progressMax_));
         host_.Progreso(0);
-        LCarpetaCurso->setText("\\");
+        LCarpetaCurso->setText(
+            QString::fromStdString(ShownPath(std::string(1, LetraUnidad()) + ":\\")));
         ScannedFiles = ScannedFolders = 0;
 
         const char letter = LetraUnidad();

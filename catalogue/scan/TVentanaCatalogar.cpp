@@ -314,7 +314,10 @@ void TVentanaCatalogar::ListingError(const std::string& line) {
 }
 
 std::string TVentanaCatalogar::CurrentPlace() const {
-    return LCarpetaCurso->text().toStdString() + "\\" + LFicheroCurso->text().toStdString();
+    // The folder is shown as Linux writes it, ending in "/".
+    std::string place = LCarpetaCurso->text().toStdString();
+    if (!place.empty() && place.back() != '/') place.push_back('/');
+    return place + LFicheroCurso->text().toStdString();
 }
 
 bool TVentanaCatalogar::GuardaCatalogo(const std::string& name, const std::string& extension,

@@ -10,8 +10,9 @@ namespace sorvane::test {
 namespace {
 
 // clang-format off
-// "W": words and short labels (102 keys, with the Yes, No and Cancel of the
-// question boxes and the answers of the extraction's overwrite question).
+// "W": words and short labels (105 keys, with the Yes, No and Cancel of the
+// question boxes, the answers of the extraction's overwrite question, the
+// export buttons' verb, the singular of "extracted" and the unknown kind).
 const std::vector<std::string_view> kWords = {
     "ABRIR_DOC", "ACERCADE", "ALTO", "AMBOS", "ANCHO", "ANO", "ANTERIOR", "ATRIBUTOS", "AUDIO",
     "AVANZADA", "AVISO", "A_ANIDADO", "A_ARCHIVO", "A_COMPRIMIDO", "A_MULTIMEDIA", "A_OCULTO",
@@ -25,7 +26,8 @@ const std::vector<std::string_view> kWords = {
     "INFO_PROGRESO", "INI", "ITEM", "MAX", "MIN", "MINMAX", "MM", "MODIFICADO", "MULTIMEDIA",
     "MUSIC", "NO", "NOMBRE", "NUEVO", "NUMERO_SERIE", "OK", "OMITIR", "OMITIR_TODOS", "OPCIONES", "PAGINAS", "PARAR",
     "PISTA", "PP_COPIAR", "RECUPERANDO", "REEMPLAZAR", "REEMPLAZAR_TODOS", "REINTENTAR", "RESOLUCION", "SELECCIONAR_SALIR",
-    "SI", "SIGUIENTE", "SUPERCOMODINES", "TAMANO", "TIEMPO", "TRABAJO_HECHO", "Video", "VOLUMEN"
+    "SI", "SIGUIENTE", "SUPERCOMODINES", "TAMANO", "TIEMPO", "TRABAJO_HECHO", "Video", "VOLUMEN",
+    "DESCONOCIDO", "EXPORTAR", "EXTRAIDO"
 };
 
 // "L": captions of boxes, radio items, tabs and window titles (148 keys, with
@@ -87,9 +89,9 @@ const std::vector<std::string_view> kHints = {
     "H_VER_CATALOGO"
 };
 
-// "M": messages, status texts and some window titles (106 keys, with the
-// message that names a missing help file and the delete question's line on
-// the catalogue's file).
+// "M": messages, status texts and some window titles (107 keys, with the
+// message that names a missing help file, the delete question's line on
+// the catalogue's file and the collector's failed copy).
 const std::vector<std::string_view> kMessages = {
     "I_CARPETA_INCORRECTA", "I_NOBORRAR_ULTIMO", "M_ALMACENANDO_DESC", "M_ANO_MAXBAD",
     "M_ANO_MAXMIN", "M_ANO_MINBAD",
@@ -118,7 +120,8 @@ const std::vector<std::string_view> kMessages = {
     "M_PATH_WINAMP_NOEXISTE", "M_PATH_WINAMP_VACIO", "M_PISTA_MAXBAD", "M_PISTA_MAXMIN",
     "M_PISTA_MINBAD", "M_RECATALOGAR_PELIGRO", "M_RESOLUCION_MAXBAD", "M_RESOLUCION_MAXMIN",
     "M_RESOLUCION_MINBAD", "M_SALIR_PROGRAMA", "M_SEGUNDA_OCURRENCIA", "M_SEL_CARPETA_EXCLUIR",
-    "M_SIN_NOMBRE", "M_TAMANOF_MALO", "M_TAMANOI_MALO", "M_TITULO_ANIDADOS", "M_TITULO_FERRORES"
+    "M_SIN_NOMBRE", "M_TAMANOF_MALO", "M_TAMANOI_MALO", "M_TITULO_ANIDADOS", "M_TITULO_FERRORES",
+    "M_COL_ERROR_COPIA"
 };
 
 // "T": the tips of the tips window and the two search-page tips (25 keys).
@@ -133,8 +136,8 @@ const std::vector<std::string_view> kTips = {
 
 const std::vector<InventorySection>& LanguageInventory() {
     static const std::vector<InventorySection> inventory = {
-        {"W", 102, kWords},    {"L", 148, kLabels}, {"H", 46, kHints},
-        {"M", 106, kMessages}, {"T", 25, kTips},
+        {"W", 105, kWords},    {"L", 148, kLabels}, {"H", 46, kHints},
+        {"M", 107, kMessages}, {"T", 25, kTips},
     };
     return inventory;
 }

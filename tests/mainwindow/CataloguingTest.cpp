@@ -115,8 +115,14 @@ TEST_F(CataloguingTest, FolderCatalogueOfATree) {
     EXPECT_EQ(FCrearCarpeta->ENombreCarpeta->text().toStdString(), (tree_ / "sub").string());
     EXPECT_TRUE(FCrearCarpeta->BBNuevoCatalogo->isEnabled());
     FCrearCarpeta->ENombre->setText("Sub folder");
+    // The progress panel names the folder as Linux writes it.
+    std::string shownFolder;
+    QTimer::singleShot(0, FCrearCarpeta,
+                       [&] { shownFolder = FCrearCarpeta->LCarpetaCurso->text().toStdString(); });
     FCrearCarpeta->BBNuevoCatalogoClick();
     FCrearCarpeta->hide();
+    EXPECT_TRUE(shownFolder.starts_with((tree_ / "sub").string())) << shownFolder;
+    EXPECT_EQ(shownFolder.find('\\'), std::string::npos) << shownFolder;
 
     const CatalogueLines lines = Saved(root_ / "Sub folder.tct");
     ASSERT_EQ(lines.Count(), 3u);
@@ -319,8 +325,10 @@ TEST_F(CataloguingTest, WindowStaysOpenDuringARun) {
     FCrearDisco->ENombre->setText("Kept");
     // Runs inside the walk, when it hands control to the event loop.
     bool ran = false, closed = true, openAfterEscape = false;
+    std::string shownFolder;
     QTimer::singleShot(0, FCrearDisco, [&] {
         ran = FPrincipal->BusyFlag;
+        shownFolder = FCrearDisco->LCarpetaCurso->text().toStdString();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(FCrearDisco, &escape);
         openAfterEscape = FCrearDisco->isVisible();
@@ -328,6 +336,9 @@ TEST_F(CataloguingTest, WindowStaysOpenDuringARun) {
     });
     FCrearDisco->BBNuevoCatalogoClick();
     ASSERT_TRUE(ran);
+    // The drive's folder as Linux writes it, never "X:\\".
+    EXPECT_TRUE(shownFolder.starts_with(tree_.string())) << shownFolder;
+    EXPECT_EQ(shownFolder.find('\\'), std::string::npos) << shownFolder;
     EXPECT_TRUE(openAfterEscape);
     EXPECT_FALSE(closed);
     EXPECT_TRUE(FCrearDisco->isVisible());
@@ -343,7 +354,8 @@ TEST_F(CataloguingTest, NameBoxRefusesForbiddenCharacters) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(typed));
         QApplication::sendEvent(FCrearDisco->ENombre, &press);
     }
-    EXPECT_EQ(FCrearDisco->ENombre->text(), "myd");
+    // The dot stays: it belongs in names like "Backup 2024.01".
+    EXPECT_EQ(FCrearDisco->ENombre->text(), "my.d");
 }
 
 } // namespace

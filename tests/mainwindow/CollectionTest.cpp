@@ -223,8 +223,8 @@ TEST_F(CollectionTest, NewCollectionRefusals) {
     // Pasted names skip the key filter, and the message names what it holds
     // that is not allowed; an existing folder cannot be made again.
     const std::pair<const char*, std::string> cases[] = {
-        {"a/b", characters + "/"}, {"a\\b", characters + "\\"},   {"..", characters + "."},
-        {".", characters + "."},   {"../up", characters + ". /"}, {"x\x1Ay", characters + "#26"},
+        {"a/b", characters + "/"}, {"a\\b", characters + "\\"}, {"..", characters + "."},
+        {".", characters + "."},   {"../up", characters + "/"}, {"x\x1Ay", characters + "#26"},
         {"Live", refused},
     };
     for (const auto& [name, message] : cases) {
@@ -340,15 +340,15 @@ TEST_F(CollectionTest, NameKeys) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(box, &press);
     };
-    // A dot cannot be typed in a new collection's name; Enter creates it.
+    // A dot can be typed in a new collection's name, a separator cannot; Enter creates it.
     FPrincipal->Arbol->setCurrentItem(nullptr);
     When(FCrearColeccion, [&] {
         type(FCrearColeccion->ENueva, "v1.2*/");
-        EXPECT_EQ(FCrearColeccion->ENueva->text(), "v12");
+        EXPECT_EQ(FCrearColeccion->ENueva->text(), "v1.2");
         enter(FCrearColeccion->ENueva);
     });
     FPrincipal->SBNuevaColeccion->click();
-    EXPECT_TRUE(fs::is_directory(root_ / "v12"));
+    EXPECT_TRUE(fs::is_directory(root_ / "v1.2"));
 
     // The rename takes a dot; Enter renames.
     FPrincipal->Arbol->setCurrentItem(TreeNode("Music"));

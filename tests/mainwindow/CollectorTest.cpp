@@ -198,8 +198,9 @@ protected:
         FAIL() << "no hit " << name;
     }
 
-    // A row written straight into the basket: catalogue, folder, name, size
-    // text and the three counts.
+    // A row written straight into the basket: catalogue, folder, name (as the
+    // catalogue stores them), size text and the three counts; the basket shows
+    // the paths as the user reads them.
     void Row(const std::string& catalogue, const std::string& folder, const std::string& name,
              std::uint64_t files, std::uint64_t bytes, std::uint64_t folders) {
         const int row = FColector->FilaNueva();
@@ -213,6 +214,7 @@ protected:
         cells[C::kColBytes] = std::to_string(bytes);
         cells[C::kColFolders] = std::to_string(folders);
         grid_->SetRowCells(row, cells);
+        TFColector::CambiaFormaRutas(*grid_, row);
         FColector->CalculaTotales();
     }
 
@@ -220,9 +222,9 @@ protected:
     void FullBasket() {
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
-        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
         ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
     }
 
@@ -258,9 +260,9 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     EXPECT_EQ(grid_->RowCount(), 2);
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
     struct Expect {
         const char* catalogue;
@@ -270,12 +272,12 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
         const char* bytes;
         const char* folders;
     } const expected[] = {
-        {"Alpha", "\\", "readme.txt", "1", "100", "0"},
-        {"Alpha", "\\", "empty.dat", "1", "0", "0"},
-        {"Alpha", "\\", "docs\\", "2", "9096", "2"},
-        {"Alpha", "\\", "photos\\", "1", "3145745", "1"},
-        {"Beta", "\\", "Live\\", "2", "70010", "2"},
-        {"Beta", "\\", "song.mp3", "1", "20000", "0"},
+        {"Alpha", "/", "readme.txt", "1", "100", "0"},
+        {"Alpha", "/", "empty.dat", "1", "0", "0"},
+        {"Alpha", "/", "docs/", "2", "9096", "2"},
+        {"Alpha", "/", "photos/", "1", "3145745", "1"},
+        {"Beta", "/", "Live/", "2", "70010", "2"},
+        {"Beta", "/", "song.mp3", "1", "20000", "0"},
     };
     ASSERT_EQ(grid_->RowCount(), 7);
     for (int row = 1; row < grid_->RowCount(); ++row) {
@@ -303,8 +305,8 @@ TEST_F(CollectorTest, AdditionsCarryTheRowAndItsCounts) {
 TEST_F(CollectorTest, DuplicatesAreRefusedOnlyWhenReallyCollected) {
     // A collected root file blocks no folder; "docs" does not hold "docsarchive".
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docsarchive\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docsarchive/"));
     EXPECT_TRUE(recorder_.messages.empty());
     EXPECT_EQ(grid_->RowCount(), 4);
     struct Refused {
@@ -312,8 +314,8 @@ TEST_F(CollectorTest, DuplicatesAreRefusedOnlyWhenReallyCollected) {
         const char* name;
     } const refused[] = {
         {"Alpha", "readme.txt"}, // the same file again
-        {"Alpha", "docs\\"},     // the same folder again
-        {"Alpha/docs", "old\\"}, // a folder inside a collected folder
+        {"Alpha", "docs/"},      // the same folder again
+        {"Alpha/docs", "old/"},  // a folder inside a collected folder
         {"Alpha/docs", "a.doc"}, // a file inside a collected folder
         {"Alpha/docs/old", "b.txt"},
     };
@@ -346,7 +348,7 @@ TEST_F(CollectorTest, SizesParseWhateverTheSeparator) {
 }
 
 TEST_F(CollectorTest, NothingIsAddedFromACollectionListingOrAnUnloadedCatalogue) {
-    ASSERT_NO_FATAL_FAILURE(Select("Coll", "Gamma\\"));
+    ASSERT_NO_FATAL_FAILURE(Select("Coll", "Gamma/"));
     EXPECT_FALSE(FPrincipal->SBAddColector->isEnabled());
     FPrincipal->SBAddColectorClick();
     EXPECT_TRUE(FColector->Vacio());
@@ -459,7 +461,7 @@ TEST_F(CollectorTest, ADiskMissingDuringTheRunIsAskedFor) {
         PinDrives(false);
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+        ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
         int asked = 0;
         std::vector<std::string> items;
         recorder_.onDialog = [&](QDialog& dialog) {
@@ -510,7 +512,7 @@ TEST_F(CollectorTest, ATargetThatFillsUpListsEveryFileNotCopied) {
     PinDrives(false);
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     // While the run waits for disk B, the target fills up: another writer on
     // the small disk, or else a file-size limit on this process.
     std::optional<rlimit> saved;
@@ -621,7 +623,7 @@ TEST_F(CollectorTest, RowsThatMustNeverBeCopied) {
 }
 
 TEST_F(CollectorTest, AFolderIsNeverCopiedIntoItself) {
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     Copy(diskA_ / "docs" / "copy");
     EXPECT_NE(Errors().find("inside the folder copied"), std::string::npos) << Errors();
@@ -634,7 +636,7 @@ TEST_F(CollectorTest, AFolderIsNeverCopiedIntoItself) {
 // A stop during a file's copy removes its partial file (no file under the real
 // name that looks whole and is not) and names the file in the error window.
 TEST_F(CollectorTest, AStopRemovesThePartialFileAndListsIt) {
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
     // Every block's progress shown; the stop comes as the big file's bar shows its first.
     const SteppedHandOffClock everyBlock(THandOff::kIntervalMs);
     const QMetaObject::Connection stop =
@@ -645,9 +647,12 @@ TEST_F(CollectorTest, AStopRemovesThePartialFileAndListsIt) {
     QObject::disconnect(stop);
     EXPECT_TRUE(fs::is_empty(out_ / "photos"));
     EXPECT_EQ(recorder_.errorWindows, 1);
-    EXPECT_NE(Errors().find("\"Cancelled\""), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find((diskA_ / "photos" / "p1.jpg").string()), std::string::npos)
+    // In the language of the program: the failed copy, its file and the word for the stop.
+    EXPECT_NE(Errors().find("Could not copy \"" + (diskA_ / "photos" / "p1.jpg").string() +
+                            "\": Cancelled"),
+              std::string::npos)
         << Errors();
+    EXPECT_EQ(Errors().find("Excepci"), std::string::npos) << Errors();
     EXPECT_EQ(Status(), "Collector cancelled");
     EXPECT_FALSE(FPrincipal->BusyFlag);
 }
@@ -661,8 +666,8 @@ TEST_F(CollectorTest, AFolderCopyNeverFollowsALinkInTheDestination) {
     fs::create_directories(out_ / "docs");
     fs::create_directory_symlink("../victim", out_ / "photos");
     fs::create_directory_symlink("../../victim2", out_ / "docs" / "old");
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     Copy(out_);
     EXPECT_TRUE(fs::is_empty(base_ / "victim"));
     EXPECT_TRUE(fs::is_empty(base_ / "victim2"));
@@ -713,8 +718,8 @@ TEST_F(CollectorTest, HugeCountsNeverOverflowTheTotals) {
     EXPECT_EQ(FColector->BytesTotales, 100);
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "2");
     EXPECT_EQ(recorder_.errorWindows, 1);
-    EXPECT_NE(Errors().find("Alpha: \\ huge.bin"), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find("Alpha: docs\\ many\\"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: / huge.bin"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: docs/ many/"), std::string::npos) << Errors();
 }
 
 TEST_F(CollectorTest, AnExistingCopyGetsTheNextFreeName) {
@@ -742,7 +747,7 @@ TEST_F(CollectorTest, OnlyEmptyFilesCopyWithoutDividingByZero) {
 
 TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     ASSERT_NO_FATAL_FAILURE(Add("Beta", "song.mp3"));
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "photos/"));
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
     bool fired = false, busy = false, closeAccepted = true, sorted = false;
     int rows = 0;
@@ -776,7 +781,7 @@ TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     EXPECT_TRUE(recorder_.questions.empty());
     EXPECT_TRUE(recorder_.dialogs.empty());
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"photos\\", "readme.txt", "song.mp3"}));
+              (std::vector<std::string>{"photos/", "readme.txt", "song.mp3"}));
     EXPECT_EQ(Tree(out_).size(), 3u);
     // Once it ended, the sort works again: ascending, then descending.
     TGridMouseEvent click;
@@ -786,11 +791,11 @@ TEST_F(CollectorTest, NothingElseActsWhileARunGoesOn) {
     FColector->SGColectorMouseUp(click);
     EXPECT_EQ(DameOrdenColumna(grid_->Cells(C::kColSize, 0)), "(asc)");
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"photos\\", "readme.txt", "song.mp3"}));
+              (std::vector<std::string>{"photos/", "readme.txt", "song.mp3"}));
     FColector->SGColectorMouseUp(click);
     EXPECT_EQ(DameOrdenColumna(grid_->Cells(C::kColSize, 0)), "(dsc)");
     EXPECT_EQ(GridColumn(*grid_, C::kColName),
-              (std::vector<std::string>{"song.mp3", "readme.txt", "photos\\"}));
+              (std::vector<std::string>{"song.mp3", "readme.txt", "photos/"}));
 }
 
 TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
@@ -819,13 +824,17 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     }());
 
     ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
-    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Beta", "Live/"));
     std::vector<std::vector<std::string>> saved;
     for (int row = 1; row < grid_->RowCount(); ++row)
         saved.push_back(grid_->RowCells(row));
     FColector->SBGuardarClick();
     const std::string text = Read(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 42);
+    // The basket shows "/"; its file keeps the catalogue's "\\" as collector files always have.
+    EXPECT_EQ(grid_->Cells(C::kColName, 2), "Live/");
+    EXPECT_NE(text.find("\r\nLive\\\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Live/"), std::string::npos);
 
     // Cancelled: the basket stays; opened: the file's rows replace it.
     FColector->SBBorrarTodoClick();
@@ -840,12 +849,12 @@ TEST_F(CollectorTest, CollectorFilesSaveOpenAndMerge) {
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "3");
 
     // Merged: an addition to the opened basket, saved and opened again.
-    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+    ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
     FColector->SBGuardarClick();
     FColector->SBBorrarTodoClick();
     FColector->SBAbrirClick();
     ASSERT_EQ(grid_->RowCount(), 4);
-    EXPECT_EQ(grid_->Cells(C::kColName, 3), "docs\\");
+    EXPECT_EQ(grid_->Cells(C::kColName, 3), "docs/");
     EXPECT_EQ(FColector->LColectorFicherosNumero->text(), "5");
     // The opened basket copies like the one it was saved from.
     Copy(out_);
@@ -915,6 +924,28 @@ TEST_F(CollectorTest, TheWindowAndItsPanels) {
     EXPECT_EQ(FColector->EDestino->text().toStdString(), diskB_.string());
     // The question window's texts.
     EXPECT_EQ(FColectorMensaje->BBCancelar->text(), "Skip");
+}
+
+// The destination starts in the user's home folder; without one it starts
+// empty, so a copy never goes into "/" unless the user chose it.
+TEST_F(CollectorTest, TheDestinationStartsAtHomeAndNeverAtTheRoot) {
+    const char* home = std::getenv("HOME");
+    const std::string saved = home != nullptr ? home : "";
+    struct Case {
+        std::string home;
+        QString shown;
+    };
+    for (const Case& c :
+         {Case{diskB_.string(), QString::fromStdString(diskB_.string())}, Case{"/", QString()}}) {
+        SCOPED_TRACE(c.home);
+        ::setenv("HOME", c.home.c_str(), 1);
+        TFColector fresh(*FPrincipal);
+        EXPECT_EQ(fresh.EDestino->text(), c.shown);
+    }
+    if (home != nullptr)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 } // namespace

@@ -269,16 +269,16 @@ TEST_F(ControlsTest, ShowInCatalogueSelectsTheFolderAndTheEntry) {
     TFPrincipal& w = *FPrincipal;
     const std::vector<ShowCase> cases = {
         {"encore.mp3", "Backups/Disco/Music/Live", "\\Music\\Live"}, // two levels down
-        {"Encore\\", "Backups/Disco/Music/Live", "\\Music\\Live"},   // a folder: in its parent
+        {"Encore/", "Backups/Disco/Music/Live", "\\Music\\Live"},    // a folder: in its parent
         {"report.doc", "Backups/Disco", "\\"},                       // at the root
-        {"Papers\\", "Backups/Disco", "\\"},
+        {"Papers/", "Backups/Disco", "\\"},
         {"encore.txt", "Backups/Disco/Papers", "\\Papers"},
         {"other.doc", "Other", "\\"}, // a catalogue at the top
     };
     for (const ShowCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Every search starts from a tree with the last hit's folders listed.
-        Search(std::string(c.name).substr(0, std::string(c.name).find_first_of(".\\")));
+        Search(std::string(c.name).substr(0, std::string(c.name).find_first_of("./")));
         const int hit = ResultRow(c.name);
         ASSERT_GT(hit, 0);
         w.SGResultados->SetRow(hit);
@@ -309,7 +309,7 @@ TEST_F(ControlsTest, ShowInCatalogueOfAHitWhoseCatalogueOrFolderIsGone) {
     w.SGResultados->SetRow(hit);
 
     // A folder the catalogue no longer has: the deepest folder that is still there.
-    w.SGResultados->SetCells(3, hit, "\\Music\\Gone");
+    w.SGResultados->SetCells(3, hit, "/Music/Gone");
     w.SBVerCatalogo->click();
     EXPECT_EQ(w.Arbol->currentItem(), TreeNode("Backups/Disco/Music"));
     EXPECT_EQ(DirectoryRow("encore.mp3"), 0);

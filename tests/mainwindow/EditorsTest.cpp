@@ -357,7 +357,7 @@ TEST_F(EditorsTest, RefusedNamesChangeNothing) {
         {"", noName},
         {"   ", noName},
         {"a/b", characters + "/"}, // pasted: would move the file to another folder
-        {"x/../y", characters + "/ ."},
+        {"x/../y", characters + "/"},
         {"..", characters + "."},
         {"up\\down", characters + "\\"},
         {"x\x1Ay", characters + "#26"}, // blanked in the header but kept in the file name
@@ -384,15 +384,34 @@ TEST_F(EditorsTest, RefusedNamesChangeNothing) {
     }
 }
 
+// A dot inside a name, typed or pasted, is kept: the file takes the whole name.
+TEST_F(EditorsTest, ADotInsideANameIsKept) {
+    Select("Backups/Disco");
+    EditHeader("Backup 2024.01");
+    FPrincipal->SBCambiar->click();
+    EXPECT_FALSE(leftOpen_);
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(Listing(root_ / "Backups"), std::vector<std::string>{"Backup 2024.01.tct"});
+    EXPECT_EQ(DameCabeceraNombre(Load(root_ / "Backups" / "Backup 2024.01.tct")[0]),
+              "Backup 2024.01");
+}
+
 TEST_F(EditorsTest, TypedRefusedCharactersDoNotReachTheName) {
     When(FCambiarCatalogo, [] {
         QLineEdit* box = FCambiarCatalogo->ENueva;
         box->clear();
-        for (const char* typed : {"a", "/", "\\", ".", "*", "|", "\x1A", "b"}) {
+        for (const char* typed : {"a", "/", "\\", "*", "|", "\x1A", "b"}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
             QApplication::sendEvent(box, &press);
         }
         EXPECT_EQ(box->text(), "ab");
+        // A dot is part of a name: "Backup 2024.01" keeps it.
+        box->clear();
+        for (const char* typed : {"2", "0", "2", "4", ".", "0", "1"}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+            QApplication::sendEvent(box, &press);
+        }
+        EXPECT_EQ(box->text(), "2024.01");
     });
     Select("Other");
     FPrincipal->SBCambiar->click();
@@ -516,13 +535,12 @@ TEST_F(EditorsTest, DescriptionsOfFilesAndFoldersAreWrittenToTheirLines) {
         std::size_t line; // its line in the catalogue
         const char* path; // what the window shows as the entry's path
     } cases[] = {
-        {"Backups/Disco", "report.doc", Gesture::Button, 2, "E:\\report.doc"},
-        {"Backups/Disco", "Music\\", Gesture::DoubleClick, 5,
-         "E:\\Music\\"}, // a folder at the root
-        {"Backups/Disco/Music", "Live\\", Gesture::Button, 7, "E:\\Music\\Live\\"},
-        {"Backups/Disco/Music/Live", "Encore\\", Gesture::F2, 9,
-         "E:\\Music\\Live\\Encore\\"}, // two levels down
-        {"Backups/Disco/Music/Live", "alpha.mp3", Gesture::Button, 8, "E:\\Music\\Live\\alpha.mp3"},
+        {"Backups/Disco", "report.doc", Gesture::Button, 2, "E:/report.doc"},
+        {"Backups/Disco", "Music/", Gesture::DoubleClick, 5, "E:/Music/"}, // a folder at the root
+        {"Backups/Disco/Music", "Live/", Gesture::Button, 7, "E:/Music/Live/"},
+        {"Backups/Disco/Music/Live", "Encore/", Gesture::F2, 9,
+         "E:/Music/Live/Encore/"}, // two levels down
+        {"Backups/Disco/Music/Live", "alpha.mp3", Gesture::Button, 8, "E:/Music/Live/alpha.mp3"},
     };
     std::vector<std::string> want = discoLines_;
     int n = 0;

@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
 #include <fstream>
@@ -65,9 +66,14 @@ protected:
             FPrincipal->STVDestinoModel->index(QString::fromStdString(destination_.string())));
     }
     std::string Status() const { return FPrincipal->SBPrincipal->Panels(1).Text().toStdString(); }
+    // "1 file extracted", "2 files extracted".
     std::string Extracted(int count) const {
-        return std::to_string(count) + " " + LeeTexto("W", "FICHEROS") + " " +
-               LeeTexto("W", "EXTRAIDOS");
+        return std::to_string(count) + " " + LeeTexto("W", count == 1 ? "FICHERO" : "FICHEROS") +
+               " " + LeeTexto("W", count == 1 ? "EXTRAIDO" : "EXTRAIDOS");
+    }
+    // A stopped run says so after its count.
+    std::string Stopped(int count) const {
+        return Extracted(count) + " (" + LeeTexto("W", "CANCELADO") + ")";
     }
     std::string ErrorLines() const { return FErrores->MErrores->toPlainText().toStdString(); }
 
@@ -202,7 +208,7 @@ TEST_F(ExtractPageTest, StopEndsTheRunWithoutCountingUnfinishedMembers) {
     QTimer::singleShot(0, [] { FPrincipal->StopFlag = true; });
     FPrincipal->BBExtraerClick();
     EXPECT_TRUE(FPrincipal->StopFlag);
-    EXPECT_EQ(Status(), Extracted(0));
+    EXPECT_EQ(Status(), Stopped(0));
     EXPECT_FALSE(FPrincipal->BusyFlag);
 }
 
@@ -228,7 +234,7 @@ TEST_F(ExtractPageTest, StopButtonAndEscapeStopTheRun) {
         FPrincipal->BBExtraerClick();
         EXPECT_TRUE(enabledWhileRunning);
         EXPECT_FALSE(FPrincipal->BBPararExtraer->isEnabled());
-        EXPECT_EQ(Status(), Extracted(0));
+        EXPECT_EQ(Status(), Stopped(0));
         EXPECT_TRUE(fs::is_empty(destination_));
     }
 }
@@ -370,6 +376,57 @@ TEST_F(ExtractPageTest, KindWithoutReaderWritesNothingAndSaysWhichKind) {
     EXPECT_NE(ErrorLines().find(ArxMessageText(kMsgUnsupportedArchive)), std::string::npos);
     EXPECT_NE(ErrorLines().find("(UUE)"), std::string::npos) << ErrorLines();
     EXPECT_TRUE(fs::is_empty(destination_));
+}
+
+// A file of a format the library does not know is named by what its first
+// bytes show, or said to be of an unknown kind; never "Not avail.".
+TEST_F(ExtractPageTest, AnArchiveOfAnotherFormatIsNamedByItsKind) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"packed.7z", std::string("7z\xBC\xAF\x27\x1C\0\x04", 8) + std::string(32, '\0'), "(7z)"},
+        {"packed.tar.xz",
+         std::string("\xFD"
+                     "7zXZ\0",
+                     6) +
+             std::string(32, '\0'),
+         "(xz)"},
+        {"notes.txt", "plain words, no archive at all\n", "(" + LeeTexto("W", "DESCONOCIDO") + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = root_ / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        recorder_.errorWindows = 0;
+        Choose(file.string());
+        FPrincipal->BBExtraerClick();
+        EXPECT_EQ(recorder_.errorWindows, 1);
+        EXPECT_NE(ErrorLines().find(file.string() + ": " + ArxMessageText(kMsgUnsupportedArchive) +
+                                    " " + c.kind),
+                  std::string::npos)
+            << ErrorLines();
+        EXPECT_EQ(ErrorLines().find("Not avail"), std::string::npos) << ErrorLines();
+        EXPECT_TRUE(fs::is_empty(destination_));
+    }
+}
+
+// While a run goes on, the archive and the destination cannot be changed.
+TEST_F(ExtractPageTest, TheChoosersWaitForTheRun) {
+    Choose(Fixture("zip/split-deflate.zip"));
+    TFPrincipal& w = *FPrincipal;
+    std::vector<bool> during;
+    QTimer::singleShot(0, [&] {
+        during = std::vector<bool>{w.SBAbrirExtraer->isEnabled(), w.STVDestino->isEnabled(),
+                                   w.EDestino->isEnabled()};
+    });
+    w.BBExtraerClick();
+    EXPECT_EQ(during, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(w.SBAbrirExtraer->isEnabled());
+    EXPECT_TRUE(w.STVDestino->isEnabled());
+    EXPECT_TRUE(w.EDestino->isEnabled());
 }
 
 TEST_F(ExtractPageTest, ExtractsLhaArchivesWithTheirFolders) {

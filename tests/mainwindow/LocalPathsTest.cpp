@@ -1,6 +1,6 @@
 // Paths of this machine are shown as Linux writes them, through the drive
 // map: the description editor's item line, for a disk and for a folder
-// catalogue; a letter that stands for no folder here keeps the drive form.
+// catalogue; a letter that stands for no folder here keeps its letter, with "/".
 // (The folder-cataloguing window's box and the missing-exclusion message are
 // read back in the cataloguing and operations tests.)
 #include "catalogue/format/LineBuilders.h"
@@ -84,14 +84,14 @@ protected:
 
 TEST_F(LocalPathsTest, TheDescriptionEditorShowsTheItemAsLinuxWritesIt) {
     EXPECT_EQ(ItemLine("Disk", "caf\xC3\xA9.txt"), (disk_ / "caf\xC3\xA9.txt").string());
-    EXPECT_EQ(ItemLine("Disk", "Music\\"), (disk_ / "Music").string() + "/");
+    EXPECT_EQ(ItemLine("Disk", "Music/"), (disk_ / "Music").string() + "/");
     EXPECT_EQ(ItemLine("Disk/Music", "song.mp3"), (disk_ / "Music" / "song.mp3").string());
     // A folder catalogue's entries lie below its folder.
     EXPECT_EQ(ItemLine("Docs", "x.txt"), (disk_ / "docs" / "x.txt").string());
 }
 
-TEST_F(LocalPathsTest, ALetterWithoutAFolderHereKeepsTheDriveForm) {
-    EXPECT_EQ(ItemLine("Away", "far.txt"), std::string(1, away_) + ":\\far.txt");
+TEST_F(LocalPathsTest, ALetterWithoutAFolderHereKeepsItsLetterWithSlashes) {
+    EXPECT_EQ(ItemLine("Away", "far.txt"), std::string(1, away_) + ":/far.txt");
 }
 
 } // namespace

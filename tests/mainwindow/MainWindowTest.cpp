@@ -229,10 +229,10 @@ TEST_F(MainWindowTest, CollectionListsItsChildren) {
     BuildRoot();
     FPrincipal->FormActivate();
     FPrincipal->Arbol->setCurrentItem(TreeNode("Music"));
-    EXPECT_EQ(Column(2), (std::vector<std::string>{"Albums\\", "Live\\"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"Albums/", "Live/"}));
     EXPECT_EQ(Column(1), (std::vector<std::string>{"Catalogue", "Collection"}));
     EXPECT_EQ(FPrincipal->CollectionPath, "Music");
-    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 1), "1 collections, 1 catalogues");
+    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 1), "1 collection, 1 catalogue");
     EXPECT_TRUE(FPrincipal->SBNuevoDisco->isEnabled());
     EXPECT_FALSE(FPrincipal->SBRecatalogar->isEnabled());
     EXPECT_FALSE(FPrincipal->DiskGauge->isVisible());
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, CatalogueRootListsFoldersThenFiles) {
     QTreeWidgetItem* backup = TreeNode("Backup");
     FPrincipal->Arbol->setCurrentItem(backup);
     EXPECT_EQ(Column(2),
-              (std::vector<std::string>{"docs\\", "src\\", "readme.txt", "photo.JPG", "big.iso"}));
+              (std::vector<std::string>{"docs/", "src/", "readme.txt", "photo.JPG", "big.iso"}));
     EXPECT_EQ(Column(3)[2], "123");
     EXPECT_EQ(Column(3)[4], "3,000,000,000");
     EXPECT_EQ(Column(7)[3], "JPG");
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, FolderListsItsOwnContents) {
     FPrincipal->Arbol->setCurrentItem(TreeNode("Backup"));
     FPrincipal->Arbol->setCurrentItem(TreeNode("Backup/docs"));
     EXPECT_EQ(FPrincipal->CurrentFolderPath, "\\docs");
-    EXPECT_EQ(Column(2), (std::vector<std::string>{"old\\", "a.doc"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"old/", "a.doc"}));
     EXPECT_TRUE(FPrincipal->SBPadre->isEnabled());
     FPrincipal->BBPadreClick();
     EXPECT_EQ(FPrincipal->Arbol->currentItem(), TreeNode("Backup"));

@@ -229,7 +229,7 @@ protected:
         char percent[32];
         std::snprintf(percent, sizeof percent, "%-5.2f", saving);
         return FormatThousands(static_cast<std::int64_t>(count)) + " " +
-               LeeTextoCapital("W", "FICHEROS_ANIDADOS") + ", " +
+               LeeTextoCapital("W", count == 1 ? "FICHERO_ANIDADO" : "FICHEROS_ANIDADOS") + ", " +
                FormateaTamano(static_cast<std::int64_t>(total), LeeTexto("W", "BYTES")) + ", " +
                percent + "%";
     }
@@ -269,8 +269,8 @@ TEST_F(NestedTest, MembersOfEachFamilyAsTheirArchiverListsThem) {
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < listing.size(); ++i) {
             const test::ToolEntry& member = listing[i];
-            std::string path = member.Name;
-            std::replace(path.begin(), path.end(), '/', '\\');
+            // Inner paths read as the archiver lists them, with "/".
+            const std::string& path = member.Name;
             const std::vector<std::string>& row = s.rows[i];
             EXPECT_EQ(row[kPath - 1], path);
             ASSERT_TRUE(member.Size.has_value());
@@ -319,11 +319,11 @@ TEST_F(NestedTest, ClickOnATitleSorts) {
         std::vector<std::string> paths;
     };
     const std::vector<Click> clicks = {
-        {kSize, "  (asc)", {"e.txt", "Zed.bin", "a.TXT", "b\\Readme", "c\\d.doc"}},
-        {kSize, "  (dsc)", {"c\\d.doc", "b\\Readme", "a.TXT", "Zed.bin", "e.txt"}},
-        {kDate, "  (asc)", {"a.TXT", "c\\d.doc", "Zed.bin", "b\\Readme", "e.txt"}},
-        {kPath, "  (asc)", {"a.TXT", "b\\Readme", "c\\d.doc", "e.txt", "Zed.bin"}},
-        {kPath, "  (dsc)", {"Zed.bin", "e.txt", "c\\d.doc", "b\\Readme", "a.TXT"}},
+        {kSize, "  (asc)", {"e.txt", "Zed.bin", "a.TXT", "b/Readme", "c/d.doc"}},
+        {kSize, "  (dsc)", {"c/d.doc", "b/Readme", "a.TXT", "Zed.bin", "e.txt"}},
+        {kDate, "  (asc)", {"a.TXT", "c/d.doc", "Zed.bin", "b/Readme", "e.txt"}},
+        {kPath, "  (asc)", {"a.TXT", "b/Readme", "c/d.doc", "e.txt", "Zed.bin"}},
+        {kPath, "  (dsc)", {"Zed.bin", "e.txt", "c/d.doc", "b/Readme", "a.TXT"}},
     };
     const char* keys[] = {"", "NOMBRE", "TAMANO", "MODIFICADO", "ATRIBUTOS", "EXTENSION"};
     std::string summary;
@@ -361,10 +361,10 @@ TEST_F(NestedTest, ClickOnATitleSorts) {
 TEST_F(NestedTest, EdgeCasesOfTheLines) {
     const Shown dots = Open("Edges", "dots.zip");
     ASSERT_EQ(dots.rows.size(), 3u);
-    EXPECT_EQ(dots.rows[0][kPath - 1], "v1.2\\readme");
+    EXPECT_EQ(dots.rows[0][kPath - 1], "v1.2/readme");
     EXPECT_EQ(dots.rows[0][kExtension - 1], "");
     EXPECT_EQ(dots.rows[1][kExtension - 1], "EXT");
-    EXPECT_EQ(dots.rows[2][kPath - 1], "pkg.d\\");
+    EXPECT_EQ(dots.rows[2][kPath - 1], "pkg.d/");
     EXPECT_EQ(dots.info, Summary(3, 100, 0.0));
 
     const Shown empty = Open("Edges", "empty.zip");

@@ -482,8 +482,8 @@ TEST_F(OperationsTest, DescriptionsARecatalogueCannotCarryOverAreShown) {
         start = end + 1;
     }
     for (const std::string& line :
-         {Text("M_DESCRIPCIONES_PERDIDAS") + " 3", std::string("\\b.txt: renamed, with: any text"),
-          std::string("\\keep.txt: touched note"), std::string("\\sub: folder note")})
+         {Text("M_DESCRIPCIONES_PERDIDAS") + " 3", std::string("/b.txt: renamed, with: any text"),
+          std::string("/keep.txt: touched note"), std::string("/sub: folder note")})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
                                                                             << errors;
     EXPECT_EQ(errors.find("first"), std::string::npos) << errors;

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -225,8 +226,10 @@ TEST_F(ReportsTest, CatalogueReportWithEveryColumn) {
         const std::string& line = disco_[i];
         if (EsLineaCarpeta(line)) {
             expected.push_back("");
-            expected.push_back(std::string(DameCarpetaRuta(line)) + "  " +
-                               std::string(DameCarpetaDescripcion(line)));
+            // The folder as the user reads paths: "\\sub" is "/sub".
+            std::string folder(DameCarpetaRuta(line));
+            std::replace(folder.begin(), folder.end(), '\\', '/');
+            expected.push_back(folder + "  " + std::string(DameCarpetaDescripcion(line)));
             continue;
         }
         const std::string name(DameFicheroNombre(line));
@@ -247,7 +250,7 @@ TEST_F(ReportsTest, CatalogueReportWithEveryColumn) {
                            std::string(DameFicheroDescripcion(line)));
         if (!TieneAnidados(line)) continue;
         for (const auto& [path, bytes] : std::vector<std::pair<std::string, std::uint64_t>>{
-                 {"a.txt", 10}, {"dir\\b.txt", kBig}, {"dir\\", 0}}) {
+                 {"a.txt", 10}, {"dir/b.txt", kBig}, {"dir/", 0}}) {
             const std::string s = FormatThousands(static_cast<std::int64_t>(bytes));
             expected.push_back("    " + path + Blanks(25 - path.size()) + Blanks(13 - s.size()) +
                                s + "  " + Date(kDate2001, true) + "  A");
@@ -292,7 +295,7 @@ TEST_F(ReportsTest, CatalogueReportWithNoColumnsStillListsNestedEntries) {
     const std::string bigText = FormatThousands(static_cast<std::int64_t>(kBig));
     const std::string date = Date(kDate2001, true);
     const Lines expected = {
-        "\\  ",
+        "/  ",
         NameOf(24, 'a', true) + " ",
         NameOf(25, 'b') + Blanks(25),
         NameOf(99, 'c'),
@@ -300,11 +303,11 @@ TEST_F(ReportsTest, CatalogueReportWithNoColumnsStillListsNestedEntries) {
         "quote.txt" + Blanks(16),
         "pack.zip" + Blanks(17),
         "a.txt" + Blanks(20) + Blanks(11) + "10  " + date + "  A",
-        "dir\\b.txt" + Blanks(16) + Blanks(13 - bigText.size()) + bigText + "  " + date + "  A",
-        "dir\\" + Blanks(21) + Blanks(12) + "0  " + date + "  A",
+        "dir/b.txt" + Blanks(16) + Blanks(13 - bigText.size()) + bigText + "  " + date + "  A",
+        "dir/" + Blanks(21) + Blanks(12) + "0  " + date + "  A",
         "bad-created.txt" + Blanks(10),
         "",
-        "\\sub  ",
+        "/sub  ",
         "x.txt" + Blanks(20),
     };
     EXPECT_EQ(report, expected);
@@ -322,7 +325,7 @@ TEST_F(ReportsTest, EmptyCatalogueGivesAnEmptyReport) {
 TEST_F(ReportsTest, DirectoryReportOfACollectionListingByRowKind) {
     Select("Music");
     TStringGrid& grid = *w_->SGDirectorio;
-    ASSERT_EQ(GridColumn(grid, 2), (Lines{"Live\\", "Rock\\"}));
+    ASSERT_EQ(GridColumn(grid, 2), (Lines{"Live/", "Rock/"}));
     EXPECT_TRUE(w_->EsFilaColeccion(1));
     EXPECT_TRUE(w_->EsFilaCatalogo(2));
     for (TCheckBox* box :
@@ -330,13 +333,13 @@ TEST_F(ReportsTest, DirectoryReportOfACollectionListingByRowKind) {
         box->SetChecked(false);
     w_->CBPDPrintColeccion->SetChecked(true);
     w_->CBPDPrintCatalogo->SetChecked(true);
-    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Live\\", "Rock\\"}));
+    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Live/", "Rock/"}));
     // Collections left out, catalogues kept.
     w_->CBPDPrintColeccion->SetChecked(false);
-    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Rock\\"}));
+    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Rock/"}));
     w_->CBPDPrintColeccion->SetChecked(true);
     w_->CBPDPrintCatalogo->SetChecked(false);
-    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Live\\"}));
+    EXPECT_EQ(Report(w_->SBImprimirDirectorio), (Lines{"Live/"}));
 }
 
 TEST_F(ReportsTest, DirectoryReportOfAFolderKeepsEveryDigitAndCharacter) {
@@ -491,6 +494,13 @@ TEST_F(ReportsTest, AFailedReportSaveKeepsTheEarlierReport) {
 
 // ---- Export ------------------------------------------------------------------
 
+// A path of the catalogue as the export writes it: with "/" where it stores "\\".
+std::string Shown(std::string_view path) {
+    std::string shown(path);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return shown;
+}
+
 // The rows a catalogue gives, built with the catalogue's readers.
 std::vector<Row> ExpectedRows(const Lines& lines, const std::string* catalogue, bool nested,
                               const std::function<std::string(const DateTime&)>& date) {
@@ -506,7 +516,7 @@ std::vector<Row> ExpectedRows(const Lines& lines, const std::string* catalogue, 
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (EsLineaCarpeta(line)) {
-            folder = DameCarpetaRuta(line);
+            folder = Shown(DameCarpetaRuta(line));
             continue;
         }
         Row row;
@@ -527,7 +537,7 @@ std::vector<Row> ExpectedRows(const Lines& lines, const std::string* catalogue, 
             Row member;
             if (catalogue) member.push_back(Quote(*catalogue));
             member.insert(member.end(),
-                          {Quote(folder), Quote(DameAnidadoRuta(entry)),
+                          {Quote(folder), Quote(Shown(DameAnidadoRuta(entry))),
                            std::to_string(DameAnidadoTamano(entry)), date(DameAnidadoFecha(entry)),
                            "", Quote(DameAnidadoAtributos(entry)), Quote(DameFicheroNombre(line))});
             rows.push_back(member);
@@ -598,6 +608,9 @@ TEST_F(ExportTest, OneCatalogueWithAndWithoutMembers) {
             EXPECT_EQ(row.size(), 7u);
         // Every digit of a 3,000,000,000-byte size, and the quote kept inside its quotes.
         EXPECT_EQ(rows.at(3).at(2), "3000000000");
+        // Folders and members are written with "/", never with "\\".
+        EXPECT_EQ(rows.back().at(0), "\"/sub\"");
+        EXPECT_EQ(ReadAll(saveAs_).find('\\'), std::string::npos);
         EXPECT_EQ(rows.at(4).at(6), "\"say \"hi\" now\"");
         EXPECT_EQ(rows.size(), nested ? 11u : 8u);
     }

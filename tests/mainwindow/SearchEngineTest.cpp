@@ -284,9 +284,9 @@ TEST_F(SearchEngineTest, RowsOfEveryKindOfHit) {
     ASSERT_EQ(recorder_.Column(5), (std::vector<std::string>{"report.doc", "report final.txt"}));
     EXPECT_EQ(recorder_.kinds,
               (std::vector<SearchHitKind>{SearchHitKind::File, SearchHitKind::Nested}));
-    ExpectRow(recorder_.rows[0], Row({{1, "\\Backups"},
+    ExpectRow(recorder_.rows[0], Row({{1, "/Backups"},
                                       {2, "Disco"},
-                                      {3, "\\"},
+                                      {3, "/"},
                                       {4, "reporting weekly"},
                                       {5, "report.doc"},
                                       {6, "1,234"},
@@ -298,10 +298,10 @@ TEST_F(SearchEngineTest, RowsOfEveryKindOfHit) {
                                       {19, "1 6"},
                                       {20, "0 0"},
                                       {21, "0 0"}}));
-    ExpectRow(recorder_.rows[1], Row({{1, "\\Backups"},
+    ExpectRow(recorder_.rows[1], Row({{1, "/Backups"},
                                       {2, "Disco"},
-                                      {3, "\\"},
-                                      {4, "archive.zip | docs\\"},
+                                      {3, "/"},
+                                      {4, "archive.zip | docs/"},
                                       {5, "report final.txt"},
                                       {6, "70"},
                                       {7, "2002-05-06 08:00:00"},
@@ -315,14 +315,14 @@ TEST_F(SearchEngineTest, RowsOfEveryKindOfHit) {
     // A folder, a file with a music block, the collection and the catalogue names.
     c = Text("MUSIC");
     Run(c);
-    ASSERT_EQ(recorder_.Column(5), (std::vector<std::string>{"Music\\", "Música\\"}));
+    ASSERT_EQ(recorder_.Column(5), (std::vector<std::string>{"Music/", "Música/"}));
     EXPECT_EQ(recorder_.kinds,
               (std::vector<SearchHitKind>{SearchHitKind::Folder, SearchHitKind::Folder}));
-    ExpectRow(recorder_.rows[0], Row({{1, "\\Backups"},
+    ExpectRow(recorder_.rows[0], Row({{1, "/Backups"},
                                       {2, "Disco"},
-                                      {3, "\\"},
+                                      {3, "/"},
                                       {4, "My songs"},
-                                      {5, "Music\\"},
+                                      {5, "Music/"},
                                       {7, "1999-12-31 23:58:00"},
                                       {8, "2000-01-01 00:00:00"},
                                       {18, "0 0"},
@@ -334,9 +334,9 @@ TEST_F(SearchEngineTest, RowsOfEveryKindOfHit) {
     Run(c);
     ASSERT_EQ(recorder_.rows.size(), 1u);
     EXPECT_EQ(recorder_.kinds, std::vector<SearchHitKind>{SearchHitKind::File});
-    ExpectRow(recorder_.rows[0], Row({{1, "\\Backups"},
+    ExpectRow(recorder_.rows[0], Row({{1, "/Backups"},
                                       {2, "Disco"},
-                                      {3, "\\Music"},
+                                      {3, "/Music"},
                                       {4, "Great tune"},
                                       {5, "song.mp3"},
                                       {6, "4,000,000"},
@@ -359,13 +359,13 @@ TEST_F(SearchEngineTest, RowsOfEveryKindOfHit) {
     ASSERT_GE(recorder_.rows.size(), 1u);
     EXPECT_EQ(recorder_.kinds[0], SearchHitKind::Collection);
     ExpectRow(recorder_.rows[0],
-              Row({{1, "\\Backups"}, {18, "6 7"}, {19, "0 0"}, {20, "0 0"}, {21, "0 0"}}));
+              Row({{1, "/Backups"}, {18, "6 7"}, {19, "0 0"}, {20, "0 0"}, {21, "0 0"}}));
     Run(Text("isc"));
     ASSERT_GE(recorder_.rows.size(), 1u);
     EXPECT_EQ(recorder_.kinds[0], SearchHitKind::Catalogue);
     ExpectRow(
         recorder_.rows[0],
-        Row({{1, "\\Backups"}, {2, "Disco"}, {18, "0 0"}, {19, "2 4"}, {20, "0 0"}, {21, "0 0"}}));
+        Row({{1, "/Backups"}, {2, "Disco"}, {18, "0 0"}, {19, "2 4"}, {20, "0 0"}, {21, "0 0"}}));
 }
 
 TEST_F(SearchEngineTest, NestedEntriesByInnerPath) {
@@ -374,12 +374,12 @@ TEST_F(SearchEngineTest, NestedEntriesByInnerPath) {
     c.nestedByPath = true;
     Run(c);
     ASSERT_EQ(recorder_.Column(5),
-              (std::vector<std::string>{"docs\\readme.txt", "docs\\report final.txt"}));
-    ExpectRow(recorder_.rows[0], Row({{1, "\\Backups"},
+              (std::vector<std::string>{"docs/readme.txt", "docs/report final.txt"}));
+    ExpectRow(recorder_.rows[0], Row({{1, "/Backups"},
                                       {2, "Disco"},
-                                      {3, "\\"},
-                                      {4, "archive.zip | \\"},
-                                      {5, "docs\\readme.txt"},
+                                      {3, "/"},
+                                      {4, "archive.zip | /"},
+                                      {5, "docs/readme.txt"},
                                       {6, "40"},
                                       {7, "2010-01-02 00:00:00"},
                                       {9, "AR"},
@@ -704,14 +704,14 @@ TEST_F(SearchEngineTest, NodeNamesAreHitsOnlyWhenEverythingIsListed) {
     Run(c, nodes);
     // Ranges of collections move into the path; a catalogue's column 1 is its parent's path.
     ASSERT_EQ(recorder_.rows.size(), 5u);
-    EXPECT_EQ(recorder_.rows[0][1], "\\Backups");
+    EXPECT_EQ(recorder_.rows[0][1], "/Backups");
     EXPECT_EQ(recorder_.rows[0][18], "2 7");
-    EXPECT_EQ(recorder_.rows[1][1], "\\Backups\\Old backups");
+    EXPECT_EQ(recorder_.rows[1][1], "/Backups/Old backups");
     EXPECT_EQ(recorder_.rows[1][18], "14 19");
-    EXPECT_EQ(recorder_.rows[2][1], "\\Backups\\Old backups");
+    EXPECT_EQ(recorder_.rows[2][1], "/Backups/Old backups");
     EXPECT_EQ(recorder_.rows[2][2], "Backup 2");
     EXPECT_EQ(recorder_.rows[2][19], "1 6");
-    EXPECT_EQ(recorder_.rows[3][1], "\\Backups");
+    EXPECT_EQ(recorder_.rows[3][1], "/Backups");
     EXPECT_EQ(recorder_.rows[4][1], "");
     EXPECT_EQ(recorder_.rows[4][19], "5 10");
 
@@ -760,7 +760,7 @@ TEST_F(SearchEngineTest, EachFilterKeepsItsLines) {
          [&](SearchCriteria& c) {
              c.modified = {day(1999, 1, 1), day(1999, 12, 31, 23, 59, 59)};
          },
-         {"Music\\", "song.mp3"}},
+         {"Music/", "song.mp3"}},
         {"modified from, nested entries by their date",
          [&](SearchCriteria& c) { c.modified.min = day(2002, 1, 1); },
          {"COLOR.BMP", "readme.txt", "report final.txt"}},
@@ -776,7 +776,7 @@ TEST_F(SearchEngineTest, EachFilterKeepsItsLines) {
          },
          {"readme.txt", "report final.txt", "canción.txt", "color.txt", "ni\xF1o.txt"}},
         {"attributes", [](SearchCriteria& c) { c.attributes = "R"; }, {"readme.txt", "big.iso"}},
-        {"attributes of folders", [](SearchCriteria& c) { c.attributes = "H"; }, {"Música\\"}},
+        {"attributes of folders", [](SearchCriteria& c) { c.attributes = "H"; }, {"Música/"}},
         {"has nested entries", [](SearchCriteria& c) { c.attributes = "@"; }, {"archive.zip"}},
         {"has a media block",
          [](SearchCriteria& c) { c.attributes = "#A"; },
@@ -810,7 +810,7 @@ TEST_F(SearchEngineTest, EachFilterKeepsItsLines) {
              c.what = SearchWhat::Folders;
              c.modified.min = day(1980, 1, 2);
          },
-         {"\\", "Music\\", "Música\\"}},
+         {"/", "Music/", "Música/"}},
         {"files only",
          [&](SearchCriteria& c) {
              c.what = SearchWhat::Files;
@@ -843,10 +843,10 @@ TEST_F(SearchEngineTest, FolderLineUpdatesColumnThreeWhenFoldersAreNotListed) {
     for (const SearchRow& row : recorder_.rows)
         folders.push_back(row[5] + " in " + row[3]);
     EXPECT_EQ(folders,
-              (std::vector<std::string>{"report.doc in \\", "photo.JPG in \\", "COLOR.BMP in \\",
-                                        "report final.txt in \\", "song.mp3 in \\Music",
-                                        "big.iso in \\Music", "canción.txt in \\Música",
-                                        "color.txt in \\Música", "ni\xF1o.txt in \\Música"}));
+              (std::vector<std::string>{"report.doc in /", "photo.JPG in /", "COLOR.BMP in /",
+                                        "report final.txt in /", "song.mp3 in /Music",
+                                        "big.iso in /Music", "canción.txt in /Música",
+                                        "color.txt in /Música", "ni\xF1o.txt in /Música"}));
 }
 
 // ---- Scope, stop, limit, progress, errors --------------------------------------
@@ -1161,7 +1161,7 @@ TEST(SearchScanTest, QuickRejectionNeverLosesAHit) {
                 std::vector<std::string> found;
                 for (const SearchRow& row : recorder.rows) {
                     std::string n = row[5];
-                    if (!n.empty() && n.back() == '\\') n.pop_back();
+                    if (!n.empty() && n.back() == '/') n.pop_back();
                     found.push_back(n);
                 }
                 EXPECT_EQ(found, expected)

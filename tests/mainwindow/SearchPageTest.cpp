@@ -589,9 +589,9 @@ TEST_F(SearchPageTest, ResultButtonsFollowWhatTheCurrentRowShows) {
     EXPECT_TRUE(w.SBCopiar->isEnabled());
     EXPECT_TRUE(w.SBImprimirExitos->isEnabled());
     const std::vector<KindCase> cases = {
-        {"\\Hits", 1, false, false},        // the collection's name
+        {"/Hits", 1, false, false},         // the collection's name
         {"Hitlist", 2, false, false},       // the catalogue's name
-        {"Hitfolder\\", 5, false, true},    // a folder
+        {"Hitfolder/", 5, false, true},     // a folder
         {"hit.txt", 5, true, true},         // a file, though its description holds "|"
         {"hitnested.txt", 5, false, false}, // an entry inside an archive
         {"hitsong.mp3", 5, true, true},     // a file
@@ -649,7 +649,7 @@ TEST_F(SearchPageTest, CopyWritesTheResultsAsTabSeparatedText) {
     ASSERT_EQ(RowOf("hitabsent.txt"), 2);
     // Blanks around the collection path go, dots and commas of the size go,
     // quotes inside a cell stay as they are.
-    w.SGResultados->SetCells(1, 1, "  \\Hits \t");
+    w.SGResultados->SetCells(1, 1, "  /Hits \t");
     w.SGResultados->SetCells(4, 2, "say \"hi\"");
     w.SGResultados->SetCells(6, 2, "12.345.678");
 
@@ -661,10 +661,10 @@ TEST_F(SearchPageTest, CopyWritesTheResultsAsTabSeparatedText) {
     EXPECT_EQ(saveRequests_[0].defaultSuffix, "txt");
     const std::string date = "2001-03-04 10:30:00";
     EXPECT_EQ(ReadFile(root_ / "hits.txt"),
-              "\"\\Hits\"\t\"Hitlist\"\t\"\\\"\t\"has | bar\"\t\"hit.txt\"\t100\t" + date + "\t" +
+              "\"/Hits\"\t\"Hitlist\"\t\"/\"\t\"has | bar\"\t\"hit.txt\"\t100\t" + date + "\t" +
                   date +
                   "\tA\r\n"
-                  "\"\\Hits\"\t\"Hitlist\"\t\"\\\"\t\"say \"hi\"\"\t\"hitabsent.txt\"\t12345678\t" +
+                  "\"/Hits\"\t\"Hitlist\"\t\"/\"\t\"say \"hi\"\"\t\"hitabsent.txt\"\t12345678\t" +
                   date + "\t" + date + "\tA\r\n");
     EXPECT_FALSE(w.BusyFlag);
     EXPECT_EQ(w.ScanBuffer.Count(), 0u);
@@ -726,7 +726,7 @@ TEST_F(SearchPageTest, OpeningAHitHandsItsPathOnTheDiskToTheOpener) {
          "player /ADD " + disk + "/hitsong.mp3", nullptr},
         {"the folder of a file", "hitsong.mp3", &TFPrincipal::SBExplorarExito,
          "xdg-open " + disk + "/", nullptr},
-        {"a folder shows the folder that holds it", "Hitfolder\\", &TFPrincipal::SBExplorarExito,
+        {"a folder shows the folder that holds it", "Hitfolder/", &TFPrincipal::SBExplorarExito,
          "xdg-open " + disk + "/", nullptr},
         {"a file the disk does not hold", "hitabsent.txt", &TFPrincipal::SBAbreExitoSistema, "",
          "M_FICHERO_NOENCONTRADO"},
@@ -768,7 +768,7 @@ TEST_F(SearchPageTest, OpeningAHitHandsItsPathOnTheDiskToTheOpener) {
     std::vector<std::string> lines = Launches(++launches);
     ASSERT_EQ(lines.size(), launches);
     EXPECT_EQ(lines.back(), "xdg-open " + disk + "/hit.txt");
-    doubleClick("Hitfolder\\");
+    doubleClick("Hitfolder/");
     lines = Launches(++launches);
     ASSERT_EQ(lines.size(), launches);
     EXPECT_EQ(lines.back(), "xdg-open " + disk + "/");

@@ -273,9 +273,9 @@ TEST_F(SearchWindowTest, SearchFillsTheGridAndGivesThePageBack) {
     FPrincipal->BBuscarClick();
     EXPECT_EQ(FPrincipal->EBuscar->text(), "REPORT"); // trimmed and written back
     EXPECT_EQ(Column(5), (std::vector<std::string>{"report.doc", "report2.doc"}));
-    EXPECT_EQ(Column(1), (std::vector<std::string>{"\\Backups", ""}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"/Backups", ""}));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"Disco", "Other"}));
-    EXPECT_EQ(Column(3), (std::vector<std::string>{"\\", "\\"}));
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"/", "/"}));
     EXPECT_EQ(Column(6), (std::vector<std::string>{"1,234", "77"}));
     EXPECT_EQ(Column(7)[0], FPrincipal->TextoFechaUtf8(kModified, true));
     EXPECT_EQ(Column(10), (std::vector<std::string>{"DOC", "DOC"}));
@@ -432,7 +432,7 @@ TEST_F(SearchWindowTest, PageChoicesReachTheSearch) {
              w.EInicial->setText("2001-03-04");
              w.EFinal->setText("2001-03-04");
          },
-         {"\\", "Music\\", "\\"}},
+         {"/", "Music/", "/"}},
         {"an end date takes its whole day",
          [](TFPrincipal& w) {
              w.GBCuales->SetItemIndex(2);
@@ -504,7 +504,7 @@ TEST_F(SearchWindowTest, ScopeBoxesKeepToTheSelection) {
     // The collection's own name is a hit when everything is listed.
     FPrincipal->EBuscar->setText("back");
     FPrincipal->BBuscarClick();
-    EXPECT_EQ(Column(1), (std::vector<std::string>{"\\Backups"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"/Backups"}));
     EXPECT_EQ(Column(18), (std::vector<std::string>{"2 5"}));
 }
 

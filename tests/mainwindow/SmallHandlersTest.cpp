@@ -3,26 +3,35 @@
 // the new-collection window, only collection rows of a listing are bold, the
 // channel boxes of the search page say what they are, and the nested viewer's
 // and the collector's columns show their titles whole in either language.
+#include "archive/arxMessages.h"
 #include "catalogue/format/TextUtils.h"
+#include "catalogue/scan/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/LanguageFile.h"
+#include "dialogs/Modal.h"
 #include "dialogs/TFAnidados.h"
 #include "dialogs/TFColector.h"
 #include "dialogs/TFCrearColeccion.h"
+#include "dialogs/TFExportaCatalogos.h"
 #include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "ui/CheckBox.h"
 #include "ui/RadioGroup.h"
+#include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -128,7 +137,7 @@ TEST_F(SmallHandlersTest, OnlyCollectionRowsOfACollectionListingAreBold) {
     FPrincipal->Arbol->setCurrentItem(TreeNode("Music"));
     TStringGrid& grid = *FPrincipal->SGDirectorio;
     const std::vector<std::string> names = GridColumn(grid, 2);
-    ASSERT_EQ(names, (std::vector<std::string>{"Jazz\\", "Live\\"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"Jazz/", "Live/"}));
     EXPECT_TRUE(DrawsBold(1));  // the collection Jazz
     EXPECT_FALSE(DrawsBold(2)); // the catalogue Live
 }
@@ -173,6 +182,114 @@ TEST_F(SmallHandlersTest, NestedAndCollectorColumnsShowTheirTitlesWholeInEitherL
         // The collector's button of default widths gives the same.
         FColector->SBAnchoColumnasClick();
         ExpectTitlesFit(*FColector->SGColector, TFColector::kTitulos, 18);
+    }
+}
+
+// ---- Texts that follow the language and the page --------------------------------
+
+std::string StatusText() {
+    return FPrincipal->SBPrincipal->Panels(1).Text().toStdString();
+}
+
+// Spanish reaches the export buttons (the verb), Qt's own dialogs, the archive
+// library's messages and the status text already shown; English comes back.
+TEST_F(SmallHandlersTest, ASwitchOfLanguageReachesEveryText) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FPrincipal->Arbol->setCurrentItem(TreeNode("Music"));
+    EXPECT_EQ(StatusText(), "1 collection, 1 catalogue");
+    Spanish();
+    EXPECT_EQ(StatusText(), "1 colecci\xC3\xB3n, 1 cat\xC3\xA1logo");
+    FExportaCatalogos->FormShow();
+    EXPECT_EQ(FExportaCatalogos->BExportaCatalogo->text(), "Exportar");
+    EXPECT_EQ(FExportaCatalogos->windowTitle(), "Exportaci\xC3\xB3n");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Ver en:");
+    EXPECT_EQ(ArxMessageText(kMsgUnsupportedArchive),
+              "Tipo de comprimido no v\xC3\xA1lido o no admitido para esta operaci\xC3\xB3n");
+    FPrincipal->Arbol->setCurrentItem(TreeNode("Top"));
+    EXPECT_EQ(StatusText().substr(0, 22), "0 carpetas, 2 ficheros");
+
+    FPrincipal->RGIdioma->SetItemIndex(0);
+    FPrincipal->CargaIdioma();
+    EXPECT_EQ(StatusText().substr(0, 18), "0 folders, 2 files");
+    FExportaCatalogos->FormShow();
+    EXPECT_EQ(FExportaCatalogos->BExportaCatalogo->text(), "Export");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+    EXPECT_EQ(ArxMessageText(kMsgUnsupportedArchive),
+              "Invalid or unsupported archive type for this operation");
+}
+
+// A delete answered No leaves the status as it was, not "Deleting...".
+TEST_F(SmallHandlersTest, ADeleteAnsweredNoLeavesTheStatusAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FPrincipal->Arbol->setCurrentItem(TreeNode("Top"));
+    const std::string before = StatusText();
+    ASSERT_FALSE(before.empty());
+    recorder_.answer = false;
+    FPrincipal->SBEliminar->click();
+    ASSERT_EQ(recorder_.questions.size(), 1u);
+    EXPECT_EQ(StatusText(), before);
+    EXPECT_TRUE(fs::exists(root_ / "Top.tct"));
+}
+
+// The status text belongs to its page: another page does not show it, and it
+// is there again on coming back.
+TEST_F(SmallHandlersTest, TheStatusTextStaysWithItsPage) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FPrincipal->Arbol->setCurrentItem(TreeNode("Top"));
+    const std::string listing = StatusText();
+    FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSExtraer);
+    EXPECT_EQ(StatusText(), "");
+    FPrincipal->SBPrincipal->Panels(1).SetText("1 file extracted");
+    FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSConfiguracion);
+    EXPECT_EQ(StatusText(), "");
+    FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSExtraer);
+    EXPECT_EQ(StatusText(), "1 file extracted");
+    FPrincipal->PCMain->setCurrentWidget(FPrincipal->TSCatalogos);
+    EXPECT_EQ(StatusText(), listing);
+}
+
+// A new automatic sort order sorts the folder shown at once.
+TEST_F(SmallHandlersTest, TheFolderSortOrderAppliesAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FPrincipal->RGAutoSort->SetItemIndex(0);
+    FPrincipal->CBAutoSortInvertir->SetChecked(false);
+    FPrincipal->Arbol->setCurrentItem(TreeNode("Top"));
+    const TStringGrid& grid = *FPrincipal->SGDirectorio;
+    FPrincipal->RGAutoSort->SetItemIndex(2); // by size
+    EXPECT_EQ(GridColumn(grid, 2), (std::vector<std::string>{"b.txt", "a.txt"}));
+    FPrincipal->CBAutoSortInvertir->SetChecked(true);
+    EXPECT_EQ(GridColumn(grid, 2), (std::vector<std::string>{"a.txt", "b.txt"}));
+    FPrincipal->RGAutoSort->SetItemIndex(1); // by name, inverted
+    EXPECT_EQ(GridColumn(grid, 2), (std::vector<std::string>{"b.txt", "a.txt"}));
+}
+
+// The question about a catalogue another copy changed is centred on this
+// copy's window even when no window is active (as just after another box).
+TEST_F(SmallHandlersTest, AQuestionWithoutAnActiveWindowIsCentredOnTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WriteLines(root_ / "Top.tct",
+               {HeaderLine("Top"), FolderLine("\\"), FileLine("changed elsewhere.txt", 1)});
+    SetModalHooks({}); // the real question box
+    QApplication::setActiveWindow(nullptr);
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        box->done(QMessageBox::No);
+    });
+    EXPECT_FALSE(FPrincipal->CatalogoIntacto(TreeNode("Top")));
+    EXPECT_EQ(parent, FPrincipal);
+}
+
+// Boxes filled by a chooser are read-only and look it: drawn on the window's colour.
+TEST_F(SmallHandlersTest, BoxesFilledByAChooserLookReadOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (QLineEdit* box : {FCrearCarpeta->ENombreCarpeta, FPrincipal->EOrigen}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Base),
+                  box->palette().color(QPalette::Active, QPalette::Window));
     }
 }
 

@@ -71,8 +71,8 @@ constexpr int kResCatalogue = 2, kResFolder = 3, kResName = 5, kResSize = 6, kRe
               kResCreated = 8;
 
 // The rows of the catalogue "Disco" as the listing puts them: folders, then files.
-const Names kListed = {"zeta\\", "Alpha\\", "b.txt", "A.doc", "c.jpg", "Ébano.jpg",
-                       "d.iso",  "f.bin",   "g.bin", "h.bin", "i.gif"};
+const Names kListed = {"zeta/", "Alpha/", "b.txt", "A.doc", "c.jpg", "Ébano.jpg",
+                       "d.iso", "f.bin",  "g.bin", "h.bin", "i.gif"};
 
 class SortTest : public WindowTestRoot {
 protected:
@@ -156,7 +156,7 @@ protected:
     static void ExpectKindsFollowNames(const TStringGrid& grid) {
         for (int row = 1; row < grid.RowCount(); ++row) {
             const std::string name = grid.Cells(kDirName, row);
-            EXPECT_EQ(grid.RowTag(row), name.ends_with('\\') ? kRowFolder : kRowFile) << name;
+            EXPECT_EQ(grid.RowTag(row), name.ends_with('/') ? kRowFolder : kRowFile) << name;
         }
     }
 
@@ -180,43 +180,43 @@ TEST_F(SortTest, DirectoryGridSortsByEveryKeyKind) {
          kDirName,
          "NOMBRE",
          false,
-         {"Alpha\\", "zeta\\", "A.doc", "b.txt", "c.jpg", "d.iso", "Ébano.jpg", "f.bin", "g.bin",
+         {"Alpha/", "zeta/", "A.doc", "b.txt", "c.jpg", "d.iso", "Ébano.jpg", "f.bin", "g.bin",
           "h.bin", "i.gif"}},
         {"size: folders (no size) first, equal sizes in listing order, 64-bit sizes",
          kDirSize,
          "TAMANO",
          false,
-         {"zeta\\", "Alpha\\", "Ébano.jpg", "g.bin", "h.bin", "i.gif", "f.bin", "b.txt", "A.doc",
+         {"zeta/", "Alpha/", "Ébano.jpg", "g.bin", "h.bin", "i.gif", "f.bin", "b.txt", "A.doc",
           "d.iso", "c.jpg"}},
         {"modified date without the time: one day is one key",
          kDirModified,
          "MODIFICADO",
          false,
-         {"d.iso", "Alpha\\", "A.doc", "Ébano.jpg", "zeta\\", "b.txt", "c.jpg", "g.bin", "h.bin",
+         {"d.iso", "Alpha/", "A.doc", "Ébano.jpg", "zeta/", "b.txt", "c.jpg", "g.bin", "h.bin",
           "i.gif", "f.bin"}},
         {"modified date with the time",
          kDirModified,
          "MODIFICADO",
          true,
-         {"d.iso", "Alpha\\", "A.doc", "Ébano.jpg", "g.bin", "zeta\\", "b.txt", "c.jpg", "i.gif",
+         {"d.iso", "Alpha/", "A.doc", "Ébano.jpg", "g.bin", "zeta/", "b.txt", "c.jpg", "i.gif",
           "h.bin", "f.bin"}},
         {"extension: a text key, empty cells first",
          kDirExtension,
          "EXTENSION",
          false,
-         {"zeta\\", "Alpha\\", "f.bin", "g.bin", "h.bin", "A.doc", "i.gif", "d.iso", "c.jpg",
+         {"zeta/", "Alpha/", "f.bin", "g.bin", "h.bin", "A.doc", "i.gif", "d.iso", "c.jpg",
           "Ébano.jpg", "b.txt"}},
         {"resolution: the width in twelve places",
          kDirResolution,
          "RESOLUCION",
          false,
-         {"zeta\\", "Alpha\\", "b.txt", "A.doc", "d.iso", "f.bin", "g.bin", "h.bin", "i.gif",
-          "c.jpg", "Ébano.jpg"}},
+         {"zeta/", "Alpha/", "b.txt", "A.doc", "d.iso", "f.bin", "g.bin", "h.bin", "i.gif", "c.jpg",
+          "Ébano.jpg"}},
         {"quality: the depth as a number, not as text",
          kDirQuality,
          "CALIDAD",
          false,
-         {"zeta\\", "Alpha\\", "b.txt", "A.doc", "d.iso", "f.bin", "g.bin", "h.bin", "i.gif",
+         {"zeta/", "Alpha/", "b.txt", "A.doc", "d.iso", "f.bin", "g.bin", "h.bin", "i.gif",
           "Ébano.jpg", "c.jpg"}},
     };
     Start();
@@ -272,7 +272,7 @@ TEST_F(SortTest, RowButtonsFollowTheSortedRows) {
     EXPECT_EQ(grid.Cells(kDirName, grid.Row()), "i.gif");
     EXPECT_TRUE(FPrincipal->SBAbrirNotepad->isEnabled());
     ClickTitle(grid, kDirName); // ascending: a folder at row 1
-    EXPECT_EQ(grid.Cells(kDirName, grid.Row()), "Alpha\\");
+    EXPECT_EQ(grid.Cells(kDirName, grid.Row()), "Alpha/");
     EXPECT_FALSE(FPrincipal->SBAbrirNotepad->isEnabled());
 }
 
@@ -283,10 +283,10 @@ TEST_F(SortTest, CollectionListingSortsWithItsRowKinds) {
     const Names listed = Column(grid, kDirName);
     ASSERT_EQ(listed.size(), 3u);
     ClickTitle(grid, kDirName);
-    EXPECT_EQ(Column(grid, kDirName), (Names{"Alfa\\", "beta\\", "Zulu\\"}));
+    EXPECT_EQ(Column(grid, kDirName), (Names{"Alfa/", "beta/", "Zulu/"}));
     ClickTitle(grid, 1); // the kind word: catalogues before the collection
     EXPECT_EQ(Column(grid, 1), (Names{"Catalogue", "Catalogue", "Collection"}));
-    EXPECT_EQ(Column(grid, kDirName), (Names{"Alfa\\", "beta\\", "Zulu\\"}));
+    EXPECT_EQ(Column(grid, kDirName), (Names{"Alfa/", "beta/", "Zulu/"}));
     // Each row keeps its own kind through the sort.
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_EQ(grid.RowTag(row),
@@ -366,7 +366,7 @@ TEST_F(SortTest, StatusTextBusyFlagAndHeaderSortDone) {
     EXPECT_TRUE(FPrincipal->HeaderSortDone);
     QTreeWidgetItem* disco = FPrincipal->Arbol->currentItem();
     grid.SetCurrentCell(kDirName, grid.RowCount() - 1); // "Alpha\", last in descending order
-    ASSERT_EQ(grid.Cells(kDirName, grid.Row()), "Alpha\\");
+    ASSERT_EQ(grid.Cells(kDirName, grid.Row()), "Alpha/");
     FPrincipal->SGDirectorioDblClick();
     EXPECT_EQ(FPrincipal->Arbol->currentItem(), disco);
     // A press on the rows clears it.
@@ -387,12 +387,12 @@ TEST_F(SortTest, AutomaticSortAfterAListing) {
         std::string_view mark;
         Names names;
     };
-    const Names byName = {"Alpha\\",   "zeta\\", "A.doc", "b.txt", "c.jpg", "d.iso",
-                          "Ébano.jpg", "f.bin",  "g.bin", "h.bin", "i.gif"};
-    const Names bySize = {"zeta\\", "Alpha\\", "Ébano.jpg", "g.bin", "h.bin", "i.gif",
-                          "f.bin",  "b.txt",   "A.doc",     "d.iso", "c.jpg"};
-    const Names byDate = {"d.iso", "Alpha\\", "A.doc", "Ébano.jpg", "zeta\\", "b.txt",
-                          "c.jpg", "g.bin",   "h.bin", "i.gif",     "f.bin"};
+    const Names byName = {"Alpha/",    "zeta/", "A.doc", "b.txt", "c.jpg", "d.iso",
+                          "Ébano.jpg", "f.bin", "g.bin", "h.bin", "i.gif"};
+    const Names bySize = {"zeta/", "Alpha/", "Ébano.jpg", "g.bin", "h.bin", "i.gif",
+                          "f.bin", "b.txt",  "A.doc",     "d.iso", "c.jpg"};
+    const Names byDate = {"d.iso", "Alpha/", "A.doc", "Ébano.jpg", "zeta/", "b.txt",
+                          "c.jpg", "g.bin",  "h.bin", "i.gif",     "f.bin"};
     const Case cases[] = {
         {"off", 0, true, true, kDirName, "       ", kListed},
         {"by name", 1, false, true, kDirName, "  (asc)", byName},
@@ -435,7 +435,7 @@ protected:
         const Hit hits[] = {
             {"Backups", "", "", "", "", "", "", ""},
             {"Backups", "Disco", "", "", "", "", "", ""},
-            {"Backups", "Disco", "\\", "", "Music\\", "", march, march},
+            {"Backups", "Disco", "\\", "", "Music/", "", march, march},
             {"Backups", "Disco", "\\Music", "", "song.mp3", "4,000,000",
              date({1999, 6, 1, 12, 0, 0}), march},
             {"", "Archivo", "\\", "", "Big.iso", "3,000,000,000", date({2001, 3, 4, 10, 30, 2}),
@@ -560,7 +560,7 @@ TEST_F(SortTest, KeyBuildersCellByCell) {
         {"text", &TFPrincipal::GeneraClaveTexto, "Ébano niño", "EBANO NIÑO"},
         {"text, empty", &TFPrincipal::GeneraClaveTexto, "", ""},
         {"name of a file", &TFPrincipal::GeneraClaveNombre, "Canción.mp3", "CANCION.MP3"},
-        {"name of a folder", &TFPrincipal::GeneraClaveNombre, "docs\\", folderLead + "DOCS\\"},
+        {"name of a folder", &TFPrincipal::GeneraClaveNombre, "docs/", folderLead + "DOCS/"},
         {"name, empty", &TFPrincipal::GeneraClaveNombre, "", ""},
         {"size, empty", &TFPrincipal::GeneraClaveTamano, "", "0"},
         {"size 0", &TFPrincipal::GeneraClaveTamano, "0", "000000000000"},

@@ -29,6 +29,29 @@ TEST_F(CataloguePathTest, HostToCatalogueAndBack) {
     EXPECT_EQ(ToHostPath("no drive"), "");
 }
 
+// What the user reads: "/" separators, a "\\" of a Linux name shown as itself,
+// and the shown form turned back into the stored one.
+TEST_F(CataloguePathTest, PathsAreShownWithSlashes) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"\\", "/"}, Case{"\\docs\\deep", "/docs/deep"},
+                          Case{"sub\\beta.txt", "sub/beta.txt"}, Case{"Music\\", "Music/"},
+                          Case{"\\a/b\\c", "/a\\b/c"}, Case{"", ""}}) {
+        EXPECT_EQ(ShownCataloguePath(c.stored), c.shown) << c.stored;
+        EXPECT_EQ(StoredCataloguePath(c.shown), c.stored) << c.shown;
+    }
+    EXPECT_EQ(ShownPath("X:\\Music\\"), "/srv/media/usb/Music/");
+    // A letter that stands for no folder here keeps its letter.
+    char away = 0;
+    for (char letter = 'Z'; letter > 'C' && away == 0; --letter)
+        if (ToHostPath(std::string(1, letter) + ":\\").empty()) away = letter;
+    ASSERT_NE(away, 0) << "every letter stands for a folder";
+    EXPECT_EQ(ShownPath(std::string(1, away) + ":\\Music\\Live"),
+              std::string(1, away) + ":/Music/Live");
+}
+
 TEST_F(CataloguePathTest, NamesKeepTheirBackslashInsideOneElement) {
     EXPECT_EQ(NameToCatalogue("a\\b"), "a/b");
     EXPECT_EQ(NameToHost("a/b"), "a\\b");

@@ -201,7 +201,7 @@ TEST(RecatalogueTest, RecatalogaDescripciones) {
          {Folder("\\"), Folder("\\A"), File("a.txt", "mine")},
          {Folder("\\"), Folder("\\A"), File("a.txt"), File("a.txt")},
          {"", "", "mine", "mine"},
-         {"SECOND", "Old: \\A\\a.txt / New: \\A a.txt"}},
+         {"SECOND", "Old: /A/a.txt / New: /A a.txt"}},
         {"same folder: files of the root",
          true,
          {Folder("\\"), File("a.txt", "mine"), Folder("\\A")},

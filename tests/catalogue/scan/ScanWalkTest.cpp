@@ -491,7 +491,7 @@ TEST_F(ScanWalkTest, FailingEntryIsLoggedInAFolderWalkAndEndsADiskWalk) {
         ExpectLines(out, expected, root_, true);
         EXPECT_EQ(observer.errors,
                   (std::vector<std::string>{InternalErrorWord() +
-                                                " CreaCatalogoCarpeta(): E:\\work\\.tree\\song.mp3",
+                                                " CreaCatalogoCarpeta(): " + root_ + "/song.mp3",
                                             "unreadable tag", ""}));
     }
 }
@@ -574,11 +574,11 @@ TEST(ScanWalkErrors, UnreadableFolderAndEntryAreLoggedAndTheWalkGoesOn) {
     const std::string word = InternalErrorWord();
     const std::vector<Case> cases = {
         {ScanKind::Disk,
-         {word + " CreaCatalogoDisco(): E:\\locked\\: Permission denied",
-          word + " CreaCatalogoDisco(): E:\\noexec\\n.txt: Permission denied"}},
+         {word + " CreaCatalogoDisco(): " + root + "/locked/: Permission denied",
+          word + " CreaCatalogoDisco(): " + root + "/noexec/n.txt: Permission denied"}},
         {ScanKind::Folder,
-         {word + " CreaCatalogoCarpeta(): E:\\t\\locked\\", "Permission denied", "",
-          word + " CreaCatalogoCarpeta(): E:\\t\\noexec\\n.txt", "Permission denied", ""}},
+         {word + " CreaCatalogoCarpeta(): " + root + "/locked/", "Permission denied", "",
+          word + " CreaCatalogoCarpeta(): " + root + "/noexec/n.txt", "Permission denied", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind == ScanKind::Disk ? "disk" : "folder");

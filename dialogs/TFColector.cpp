@@ -7,6 +7,7 @@
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/StringManager.h"
 #include "catalogue/format/TextUtils.h"
+#include "catalogue/scan/DiskFileCheck.h"
 #include "catalogue/scan/DriveInfo.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
@@ -527,6 +528,17 @@ bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header,
         }
         CopiaCarpeta(host, *folder, host);
         return true;
+    }
+    // A file that is not the one its catalogue line describes (another disk in
+    // the drive, or the file changed since) is listed, and copied only when
+    // the user says so.
+    if (const std::optional<std::string> line =
+            host_.LineaFicheroCatalogo(catalogue, folder, item)) {
+        const std::optional<TComparacionFichero> comparison = ComparaConDisco(*line, host);
+        if (comparison && !comparison->same) {
+            AgregaError(LeeTexto("M", "M_FICHERO_DISTINTO"), host);
+            if (!host_.PreguntaFicheroDistinto(*comparison, host, true)) return true;
+        }
     }
     try {
         const TCopyFolder folder(destination);

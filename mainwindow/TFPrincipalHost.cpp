@@ -2,6 +2,7 @@
 // cataloguing host over its shared state and widgets, the settings view over
 // its configuration page.
 #include "catalogue/metadata/MediaWriters.h"
+#include "catalogue/scan/DiskFileCheck.h"
 #include "dialogs/Language.h"
 #include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
@@ -75,6 +76,17 @@ std::optional<std::string> TFPrincipal::CabeceraCatalogo(const std::string& name
     const CatalogueLines* lines = AsNodo(node)->Lines();
     if (lines == nullptr || lines->Count() == 0) return std::nullopt;
     return std::string(lines->Line(0));
+}
+
+std::optional<std::string> TFPrincipal::LineaFicheroCatalogo(const std::string& catalogue,
+                                                             std::string_view folder,
+                                                             std::string_view name) const {
+    QTreeWidgetItem* node = BuscaCatalogo(QString::fromStdString(text::AsUtf8(catalogue)));
+    if (node == nullptr || AsNodo(node)->Lines() == nullptr) return std::nullopt;
+    const std::optional<std::string_view> line =
+        LineaDeFichero(*AsNodo(node)->Lines(), folder, name);
+    if (!line) return std::nullopt;
+    return std::string(*line);
 }
 
 void TFPrincipal::PulsacionRejilla(int x, int y) {

@@ -74,9 +74,11 @@ std::string Read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes the file dated FixedTime(), the date of the catalogue lines' files.
 void Put(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+    SetFixedTimes(path);
 }
 
 // Every regular file below `folder`, by its path relative to it.

@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -438,6 +439,54 @@ TEST_F(CollectorTest, CopiesBothDisksByteForByte) {
     FColector->SBCopiarClick();
     EXPECT_EQ(FColector->EDestino->text(), "x:\\copy\\");
     EXPECT_EQ(Tree(diskA_ / "copy").size(), expected.size());
+}
+
+// A file whose size or date differs from its catalogue line (another disk in
+// the drive, or the file changed since) is listed and asked about, and copied
+// only when the answer is yes.
+TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        recorder_.answer = true;
+        FColector->SBBorrarTodoClick();
+        ASSERT_TRUE(FColector->Vacio());
+        fs::remove_all(out_);
+        recorder_.questions.clear();
+        FErrores->MErrores->clear();
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
+        ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
+        Put(diskA_ / "readme.txt", Bytes(36, 9));                                   // another size
+        std::ofstream(diskB_ / "Music" / "song.mp3", std::ios::app);                // the same size
+        ::utimensat(AT_FDCWD, (diskB_ / "Music" / "song.mp3").c_str(), nullptr, 0); // dated now
+        recorder_.answer = answer;
+        Copy(out_);
+        ASSERT_EQ(recorder_.questions.size(), 2u);
+        const std::string readme = recorder_.questions[0].second.toStdString();
+        EXPECT_NE(readme.find((diskA_ / "readme.txt").string()), std::string::npos) << readme;
+        EXPECT_NE(readme.find("In the catalogue: 100 bytes, "), std::string::npos) << readme;
+        EXPECT_NE(readme.find("On the disk: 36 bytes, "), std::string::npos) << readme;
+        EXPECT_TRUE(readme.ends_with("Copy it anyway?")) << readme;
+        const std::string song = recorder_.questions[1].second.toStdString();
+        EXPECT_NE(song.find((diskB_ / "Music" / "song.mp3").string()), std::string::npos) << song;
+        EXPECT_NE(song.find("On the disk: " + FormatThousands(20000) + " bytes, "),
+                  std::string::npos)
+            << song;
+        const std::string errors = Errors();
+        for (const fs::path& file : {diskA_ / "readme.txt", diskB_ / "Music" / "song.mp3"})
+            EXPECT_NE(errors.find("\"The file on the disk is not the one the catalogue "
+                                  "describes:\" al copiar \"" +
+                                  file.string() + "\""),
+                      std::string::npos)
+                << errors;
+        EXPECT_EQ(errors.find("empty.dat"), std::string::npos) << errors;
+        std::map<std::string, std::string> expected = {{"empty.dat", ""}};
+        if (answer) {
+            expected["readme.txt"] = Read(diskA_ / "readme.txt");
+            expected["song.mp3"] = Read(diskB_ / "Music" / "song.mp3");
+        }
+        EXPECT_EQ(Tree(out_), expected);
+    }
 }
 
 TEST_F(CollectorTest, ADiskMissingDuringTheRunIsAskedFor) {

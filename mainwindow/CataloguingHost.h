@@ -89,12 +89,10 @@ public:
     // Line 0 of the first loaded catalogue named `name`; none when no
     // catalogue of that name is loaded with lines.
     virtual std::optional<std::string> CabeceraCatalogo(const std::string& name) const = 0;
-    // The file line named `name` in the folder `folder` ("\", "\a\b" or
-    // "\a\b\") of the first loaded catalogue named `catalogue`; none when
-    // there is no such line.
-    virtual std::optional<std::string> LineaFicheroCatalogo(const std::string& catalogue,
-                                                            std::string_view folder,
-                                                            std::string_view name) const = 0;
+    // The file lines of the folder `folder` ("\", "\a\b" or "\a\b\") of the
+    // first loaded catalogue named `catalogue`; empty when there are none.
+    virtual std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                             std::string_view folder) const = 0;
     // Names the file at `path` with its size and date and those of its
     // catalogue line, which differ, and asks whether to go on ("Copy it
     // anyway?" when `copying`, else "Open it anyway?"); true to go on.

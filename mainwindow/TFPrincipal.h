@@ -118,9 +118,8 @@ public:
     void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
     void TotalesColector(const std::string& files, const std::string& size) override;
     std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
-    std::optional<std::string> LineaFicheroCatalogo(const std::string& catalogue,
-                                                    std::string_view folder,
-                                                    std::string_view name) const override;
+    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                     std::string_view folder) const override;
     bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
                                  bool copying) override;
     void PulsacionRejilla(int x, int y) override;

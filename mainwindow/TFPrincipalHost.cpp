@@ -78,15 +78,14 @@ std::optional<std::string> TFPrincipal::CabeceraCatalogo(const std::string& name
     return std::string(lines->Line(0));
 }
 
-std::optional<std::string> TFPrincipal::LineaFicheroCatalogo(const std::string& catalogue,
-                                                             std::string_view folder,
-                                                             std::string_view name) const {
+std::vector<std::string> TFPrincipal::FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                              std::string_view folder) const {
     QTreeWidgetItem* node = BuscaCatalogo(QString::fromStdString(text::AsUtf8(catalogue)));
-    if (node == nullptr || AsNodo(node)->Lines() == nullptr) return std::nullopt;
-    const std::optional<std::string_view> line =
-        LineaDeFichero(*AsNodo(node)->Lines(), folder, name);
-    if (!line) return std::nullopt;
-    return std::string(*line);
+    if (node == nullptr || AsNodo(node)->Lines() == nullptr) return {};
+    std::vector<std::string> files;
+    for (const std::string_view line : LineasDeCarpeta(*AsNodo(node)->Lines(), folder))
+        files.emplace_back(line);
+    return files;
 }
 
 void TFPrincipal::PulsacionRejilla(int x, int y) {

@@ -28,19 +28,27 @@ DateTime StoredDate(std::int64_t unixSeconds) {
 
 } // namespace
 
-std::optional<std::string_view> LineaDeFichero(const CatalogueLines& lines, std::string_view folder,
-                                               std::string_view name) {
+std::vector<std::string_view> LineasDeCarpeta(const CatalogueLines& lines,
+                                              std::string_view folder) {
     const std::string_view wanted = WithoutTrailingBackslash(folder);
+    std::vector<std::string_view> files;
     bool inFolder = false;
     for (std::size_t i = 1; i < lines.Count(); ++i) {
         const std::string_view line = lines.Line(i);
         if (EsLineaCarpeta(line)) {
             if (inFolder) break; // a folder's files come right after its line
             inFolder = WithoutTrailingBackslash(DameCarpetaRuta(line)) == wanted;
-        } else if (inFolder && DameFicheroNombre(line) == name) {
-            return line;
+        } else if (inFolder) {
+            files.push_back(line);
         }
     }
+    return files;
+}
+
+std::optional<std::string_view> LineaDeFichero(const CatalogueLines& lines, std::string_view folder,
+                                               std::string_view name) {
+    for (const std::string_view line : LineasDeCarpeta(lines, folder))
+        if (DameFicheroNombre(line) == name) return line;
     return std::nullopt;
 }
 

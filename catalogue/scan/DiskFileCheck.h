@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane {
 
@@ -22,8 +23,12 @@ struct TComparacionFichero {
     bool same = true;           // both size and modification time agree
 };
 
-// The file line named `name` in the folder `folder` ("\", "\a\b" or "\a\b\")
-// of a catalogue's lines; none when the catalogue has no such line.
+// The file lines of the folder `folder` ("\", "\a\b" or "\a\b\") of a
+// catalogue's lines, in their order; empty when the catalogue has no such folder.
+std::vector<std::string_view> LineasDeCarpeta(const CatalogueLines& lines, std::string_view folder);
+
+// The file line named `name` in the folder `folder` of a catalogue's lines;
+// none when the catalogue has no such line.
 std::optional<std::string_view> LineaDeFichero(const CatalogueLines& lines, std::string_view folder,
                                                std::string_view name);
 

@@ -49,6 +49,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace sorvane {
 namespace {
@@ -445,6 +446,9 @@ TEST_F(CollectorTest, CopiesBothDisksByteForByte) {
 // the drive, or the file changed since) is listed and asked about, and copied
 // only when the answer is yes.
 TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
+    const fs::path readme = diskA_ / "readme.txt";
+    const fs::path inFolder = diskA_ / "docs" / "old" / "b.txt";
+    const fs::path song = diskB_ / "Music" / "song.mp3";
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
         recorder_.answer = true;
@@ -455,35 +459,51 @@ TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
         FErrores->MErrores->clear();
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
         ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
-        Put(diskA_ / "readme.txt", Bytes(36, 9));                                   // another size
-        std::ofstream(diskB_ / "Music" / "song.mp3", std::ios::app);                // the same size
-        ::utimensat(AT_FDCWD, (diskB_ / "Music" / "song.mp3").c_str(), nullptr, 0); // dated now
+        Put(readme, Bytes(36, 9));                       // another size
+        Put(inFolder, Bytes(7, 9));                      // inside a folder row
+        ::utimensat(AT_FDCWD, song.c_str(), nullptr, 0); // the same size, dated now
         recorder_.answer = answer;
         Copy(out_);
-        ASSERT_EQ(recorder_.questions.size(), 2u);
-        const std::string readme = recorder_.questions[0].second.toStdString();
-        EXPECT_NE(readme.find((diskA_ / "readme.txt").string()), std::string::npos) << readme;
-        EXPECT_NE(readme.find("In the catalogue: 100 bytes, "), std::string::npos) << readme;
-        EXPECT_NE(readme.find("On the disk: 36 bytes, "), std::string::npos) << readme;
-        EXPECT_TRUE(readme.ends_with("Copy it anyway?")) << readme;
-        const std::string song = recorder_.questions[1].second.toStdString();
-        EXPECT_NE(song.find((diskB_ / "Music" / "song.mp3").string()), std::string::npos) << song;
-        EXPECT_NE(song.find("On the disk: " + FormatThousands(20000) + " bytes, "),
-                  std::string::npos)
-            << song;
+
+        // One question for each file that differs, naming it with both sizes.
+        ASSERT_EQ(recorder_.questions.size(), 3u);
+        const auto question = [&](const fs::path& file) {
+            for (const auto& asked : recorder_.questions)
+                if (asked.second.toStdString().find(file.string() + "\r\n") != std::string::npos)
+                    return asked.second.toStdString();
+            return std::string();
+        };
+        const std::vector<std::tuple<fs::path, std::uint64_t, std::uint64_t>> sizes = {
+            {readme, 100, 36}, {inFolder, 4096, 7}, {song, 20000, 20000}};
+        for (const auto& [file, lineSize, diskSize] : sizes) {
+            const std::string text = question(file);
+            EXPECT_NE(text.find("In the catalogue: " +
+                                FormatThousands(static_cast<std::int64_t>(lineSize)) + " bytes, "),
+                      std::string::npos)
+                << file << text;
+            EXPECT_NE(text.find("On the disk: " +
+                                FormatThousands(static_cast<std::int64_t>(diskSize)) + " bytes, "),
+                      std::string::npos)
+                << file << text;
+            EXPECT_TRUE(text.ends_with("Copy it anyway?")) << file << text;
+        }
+        // Each is listed in the error window, whatever the answer.
         const std::string errors = Errors();
-        for (const fs::path& file : {diskA_ / "readme.txt", diskB_ / "Music" / "song.mp3"})
+        for (const auto& [file, lineSize, diskSize] : sizes)
             EXPECT_NE(errors.find("\"The file on the disk is not the one the catalogue "
                                   "describes:\" al copiar \"" +
                                   file.string() + "\""),
                       std::string::npos)
                 << errors;
-        EXPECT_EQ(errors.find("empty.dat"), std::string::npos) << errors;
-        std::map<std::string, std::string> expected = {{"empty.dat", ""}};
+        EXPECT_EQ(errors.find("a.doc"), std::string::npos) << errors;
+        std::map<std::string, std::string> expected = {
+            {"empty.dat", ""}, {"docs/a.doc", Read(diskA_ / "docs" / "a.doc")}};
         if (answer) {
-            expected["readme.txt"] = Read(diskA_ / "readme.txt");
-            expected["song.mp3"] = Read(diskB_ / "Music" / "song.mp3");
+            expected["readme.txt"] = Read(readme);
+            expected["docs/old/b.txt"] = Read(inFolder);
+            expected["song.mp3"] = Read(song);
         }
         EXPECT_EQ(Tree(out_), expected);
     }

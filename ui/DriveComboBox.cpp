@@ -69,8 +69,9 @@ QString TDriveComboBox::LabelText() const {
 
 void TDriveComboBox::Take(int index) {
     drive_ = index >= 0 ? static_cast<char>(itemData(index, kRoleLetter).toInt()) : ' ';
-    volume_ = index >= 0 ? itemData(index, kRoleVolume).toString().toStdString() : std::string();
-    folder_ = index >= 0 ? itemData(index, kRoleFolder).toString().toStdString() : std::string();
+    // Folders and volumes are kept as the file system's bytes, which need not be UTF-8.
+    volume_ = index >= 0 ? itemData(index, kRoleVolume).toByteArray().toStdString() : std::string();
+    folder_ = index >= 0 ? itemData(index, kRoleFolder).toByteArray().toStdString() : std::string();
 }
 
 bool TDriveComboBox::SetDrive(char letter) {
@@ -87,7 +88,7 @@ bool TDriveComboBox::Refresh() {
         // The items go and come back: no handler runs for the steps between.
         const QSignalBlocker quiet(this);
         Fill(drives);
-        kept = findData(QString::fromStdString(volume_), kRoleVolume);
+        kept = findData(QByteArray::fromStdString(volume_), kRoleVolume);
         setCurrentIndex(kept >= 0 ? kept : (count() > 0 ? 0 : -1));
     }
     const bool gone = kept < 0 && !volume_.empty();
@@ -102,8 +103,8 @@ void TDriveComboBox::Fill(const DriveMap& drives) {
         addItem(ItemText(drive, label));
         const int item = count() - 1;
         setItemData(item, static_cast<int>(static_cast<unsigned char>(drive.letter)), kRoleLetter);
-        setItemData(item, QString::fromStdString(drive.volume), kRoleVolume);
-        setItemData(item, QString::fromStdString(drive.folder), kRoleFolder);
+        setItemData(item, QByteArray::fromStdString(drive.volume), kRoleVolume);
+        setItemData(item, QByteArray::fromStdString(drive.folder), kRoleFolder);
         setItemData(item, sorvane::LabelText(drive, label), kRoleLabelText);
     }
 }

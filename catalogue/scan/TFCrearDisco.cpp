@@ -143,8 +143,9 @@ bool TFCrearDisco::AnimacionActiva() const {
     return host_.Ajustes().AnimacionCrearDisco();
 }
 
+// The folder of the volume chosen in the drive list.
 std::string TFCrearDisco::CarpetaInicialSelector() const {
-    return DriveFolder(LetraUnidad());
+    return DCBDisco->Folder().empty() ? DriveFolder(LetraUnidad()) : DCBDisco->Folder();
 }
 
 bool TFCrearDisco::LeeUnidad() {

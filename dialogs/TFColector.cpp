@@ -7,6 +7,7 @@
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/StringManager.h"
 #include "catalogue/format/TextUtils.h"
+#include "catalogue/scan/DiskFileCheck.h"
 #include "catalogue/scan/DriveInfo.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
@@ -386,6 +387,42 @@ void TFColector::PonEstado(double share) {
                  percent + "%");
 }
 
+std::map<std::string, std::string> TFColector::LineasPorNombre(const std::string& catalogue,
+                                                               std::string_view folder) const {
+    std::map<std::string, std::string> byName;
+    for (std::string& line : host_.FicherosCarpetaCatalogo(catalogue, folder)) {
+        std::string name(DameFicheroNombre(line));
+        byName.emplace(std::move(name), std::move(line));
+    }
+    return byName;
+}
+
+std::string TFColector::CarpetaDelCatalogo(const std::string& hostFolder) const {
+    std::string folder = "\\";
+    if (!hostFolder.starts_with(raizEnCopia_)) return folder;
+    std::string_view below = std::string_view(hostFolder).substr(raizEnCopia_.size());
+    while (!below.empty()) {
+        const std::size_t slash = below.find('/');
+        const std::string_view step = below.substr(0, slash);
+        if (!step.empty()) {
+            if (folder.size() > 1) folder += '\\';
+            folder += NameToCatalogue(step);
+        }
+        below = slash == std::string_view::npos ? std::string_view() : below.substr(slash + 1);
+    }
+    return folder;
+}
+
+bool TFColector::CopiaConfirmada(const std::map<std::string, std::string>& lines,
+                                 const std::string& name, const std::string& host) {
+    const auto line = lines.find(name);
+    if (line == lines.end()) return true;
+    const std::optional<TComparacionFichero> comparison = ComparaConDisco(line->second, host);
+    if (!comparison || comparison->same) return true;
+    AgregaError(LeeTexto("M", "M_FICHERO_DISTINTO"), host);
+    return host_.PreguntaFicheroDistinto(*comparison, host, true);
+}
+
 void TFColector::AgregaError(const std::string& message, const std::string& path) {
     host_.AnotaError("");
     host_.AnotaError(LeeTexto("M", "M_COL_ERROR_COPIA") + " \"" + path + "\": " + message);
@@ -541,9 +578,13 @@ bool TFColector::CopiaFila(int row, std::string& catalogue, std::string& header,
             host_.AnotaError(LeeTexto("M", "M_COL_NOCREAR_CARPETA"));
             return false;
         }
+        catalogoEnCopia_ = catalogue;
+        raizEnCopia_ = within;
         CopiaCarpeta(host, *folder, host);
+        catalogoEnCopia_.clear();
         return true;
     }
+    if (!CopiaConfirmada(LineasPorNombre(catalogue, folder), item, host)) return true;
     try {
         const TCopyFolder folder(destination);
         CopiaFichero(host, folder, NameToHost(item), within);
@@ -599,6 +640,8 @@ void TFColector::CopiaCarpeta(const std::string& source, const TCopyFolder& targ
         AgregaError(reason, source);
         return;
     }
+    const std::map<std::string, std::string> lines =
+        LineasPorNombre(catalogoEnCopia_, CarpetaDelCatalogo(source));
     for (const DirectoryEntry& entry : entries) {
         if (Parar) return;
         // Hidden entries are left out, as the listing leaves them out.
@@ -617,6 +660,7 @@ void TFColector::CopiaCarpeta(const std::string& source, const TCopyFolder& targ
             CopiaCarpeta(source + entry.name + "/", *sub, within);
             continue;
         }
+        if (!CopiaConfirmada(lines, NameToCatalogue(entry.name), source + entry.name)) continue;
         try {
             CopiaFichero(source + entry.name, target, entry.name, within);
         } catch (const EInOutError& error) {

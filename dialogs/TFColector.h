@@ -10,8 +10,10 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QGroupBox;
 class QLabel;
@@ -140,6 +142,18 @@ private:
     static std::string DestinoHost(const std::string& text);
     void ActivaBotones(bool running);
     void AgregaError(const std::string& message, const std::string& path);
+    // The file lines of a catalogue's folder, by name.
+    std::map<std::string, std::string> LineasPorNombre(const std::string& catalogue,
+                                                       std::string_view folder) const;
+    // The catalogue folder ("\a\b") of a host folder below the root of the
+    // catalogue whose folder row is being copied.
+    std::string CarpetaDelCatalogo(const std::string& hostFolder) const;
+    // True when the file at `host` may be copied: it has no line among `lines`
+    // (by catalogue name), or it has the size and date of its line, or, told of
+    // the difference, the user says to copy it; a file that differs is listed
+    // in the error window whatever the answer.
+    bool CopiaConfirmada(const std::map<std::string, std::string>& lines, const std::string& name,
+                         const std::string& host);
     // Shows the progress kept last and hands control to the user interface, at
     // most once a hand-off interval (at once with `now`).
     void AtiendeEventos(bool now = false);
@@ -157,6 +171,10 @@ private:
         std::optional<double> share;
         bool changed = false;
     } progress_;
+    // The catalogue of the folder row being copied and its root on the disk
+    // (a host folder ending in "/").
+    std::string catalogoEnCopia_;
+    std::string raizEnCopia_;
 };
 
 inline TFColector* FColector = nullptr;

@@ -16,6 +16,7 @@
 namespace sorvane {
 
 struct MediaReaders;
+struct TComparacionFichero;
 class SettingsView;
 class TStringGrid;
 struct TGridMouseEvent;
@@ -88,6 +89,15 @@ public:
     // Line 0 of the first loaded catalogue named `name`; none when no
     // catalogue of that name is loaded with lines.
     virtual std::optional<std::string> CabeceraCatalogo(const std::string& name) const = 0;
+    // The file lines of the folder `folder` ("\", "\a\b" or "\a\b\") of the
+    // first loaded catalogue named `catalogue`; empty when there are none.
+    virtual std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                             std::string_view folder) const = 0;
+    // Names the file at `path` with its size and date and those of its
+    // catalogue line, which differ, and asks whether to go on ("Copy it
+    // anyway?" when `copying`, else "Open it anyway?"); true to go on.
+    virtual bool PreguntaFicheroDistinto(const TComparacionFichero& comparison,
+                                         const std::string& path, bool copying) = 0;
     // The collector grid's titles (columns 1-17) in the current language.
     virtual void AsignaTitulosColector() = 0;
     // The help file at topic `context`.

@@ -119,6 +119,10 @@ public:
     void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
     void TotalesColector(const std::string& files, const std::string& size) override;
     std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
+    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                     std::string_view folder) const override;
+    bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
+                                 bool copying) override;
     void PulsacionRejilla(int x, int y) override;
     void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
                        const std::function<void()>& titles) override;
@@ -328,6 +332,13 @@ public:
                                            std::string_view name);
     // True when `path` is an existing file or folder; else [M] M_FICHERO_NOENCONTRADO.
     bool ExisteEnDisco(const std::string& path);
+    // Before a catalogued file is opened or shown: true when the file at `path`
+    // has the size and modification time of its line (the line of `name` in
+    // `folder` of the catalogue `lines`), when the catalogue has no such line
+    // or the file cannot be read, or when the user, told of the difference,
+    // answers that it be opened anyway.
+    bool ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
+                                    std::string_view name, const std::string& path);
     // The openers, each taking a host path (as RutaEnDisco gives). They start a
     // program detached and return true when it started; a program that cannot be
     // started is reported with the launcher's text; what it does afterwards is not

@@ -3,6 +3,8 @@
 // hand the path to the desktop's programs or to the audio player of the settings.
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/StringManager.h"
+#include "catalogue/format/TextUtils.h"
+#include "catalogue/scan/DiskFileCheck.h"
 #include "catalogue/scan/DriveInfo.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
@@ -13,6 +15,7 @@
 #include "platform/DesktopApps.h"
 #include "platform/Directory.h"
 #include "platform/Launcher.h"
+#include "platform/Text.h"
 #include "ui/SlotBarrier.h"
 #include "ui/StringGrid.h"
 
@@ -65,6 +68,32 @@ bool TFPrincipal::ExisteEnDisco(const std::string& path) {
     return false;
 }
 
+bool TFPrincipal::ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
+                                             std::string_view name, const std::string& path) {
+    const std::optional<std::string_view> line = LineaDeFichero(lines, folder, name);
+    if (!line) return true;
+    const std::optional<TComparacionFichero> comparison = ComparaConDisco(*line, path);
+    return !comparison || comparison->same || PreguntaFicheroDistinto(*comparison, path, false);
+}
+
+bool TFPrincipal::PreguntaFicheroDistinto(const TComparacionFichero& comparison,
+                                          const std::string& path, bool copying) {
+    const std::string bytes = " " + LeeTexto("W", "BYTES") + ", ";
+    const auto facts = [&](std::uint64_t size, const DateTime& date) {
+        return FormatThousands(static_cast<std::int64_t>(size)) + bytes +
+               TextoFechaUtf8(date, true);
+    };
+    const std::string question =
+        LeeTexto("M", "M_FICHERO_DISTINTO") + "\r\n" + path + "\r\n\r\n" +
+        LeeTexto("M", "M_FICHERO_EN_CATALOGO") + " " +
+        facts(comparison.catalogueSize, comparison.catalogueModified) + "\r\n" +
+        LeeTexto("M", "M_FICHERO_EN_DISCO") + " " +
+        facts(comparison.diskSize, comparison.diskModified) + "\r\n\r\n" +
+        LeeTexto("M", copying ? "M_COPIAR_IGUALMENTE" : "M_ABRIR_IGUALMENTE");
+    return PreguntaSiNo(QString::fromStdString(LeeTexto("W", "AVISO") + "..."),
+                        QString::fromStdString(text::AsUtf8(question)));
+}
+
 bool TFPrincipal::AbreConSistema(const std::string& path) {
     return Started(*this, OpenWithDefaultProgram(path));
 }
@@ -115,6 +144,9 @@ void TFPrincipal::SBAbrirTriple(QObject* sender) {
     const std::optional<std::string> path =
         RutaEnDisco(CurrentCatalogueNode->Lines()->Line(0), CurrentFolderPath, name);
     if (!path || !ExisteEnDisco(*path)) return;
+    if (kind == kRowFile &&
+        !ConfirmaFicheroDelCatalogo(*CurrentCatalogueNode->Lines(), CurrentFolderPath, name, *path))
+        return;
     if (sender == SBAbrirSistema ||
         (FAnidados != nullptr && sender == FAnidados->SBAbrirComprimido))
         AbreConSistema(*path);

@@ -2,6 +2,7 @@
 // cataloguing host over its shared state and widgets, the settings view over
 // its configuration page.
 #include "catalogue/metadata/MediaWriters.h"
+#include "catalogue/scan/DiskFileCheck.h"
 #include "dialogs/Language.h"
 #include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
@@ -75,6 +76,16 @@ std::optional<std::string> TFPrincipal::CabeceraCatalogo(const std::string& name
     const CatalogueLines* lines = AsNodo(node)->Lines();
     if (lines == nullptr || lines->Count() == 0) return std::nullopt;
     return std::string(lines->Line(0));
+}
+
+std::vector<std::string> TFPrincipal::FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                              std::string_view folder) const {
+    QTreeWidgetItem* node = BuscaCatalogo(QString::fromStdString(text::AsUtf8(catalogue)));
+    if (node == nullptr || AsNodo(node)->Lines() == nullptr) return {};
+    std::vector<std::string> files;
+    for (const std::string_view line : LineasDeCarpeta(*AsNodo(node)->Lines(), folder))
+        files.emplace_back(line);
+    return files;
 }
 
 void TFPrincipal::PulsacionRejilla(int x, int y) {

@@ -472,6 +472,9 @@ void TFPrincipal::SBAbreExitoNotepadClick(QToolButton* button) {
         path.erase(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     }
     if (!ExisteEnDisco(path)) return;
+    if ((name.empty() || name.back() != '\\') &&
+        !ConfirmaFicheroDelCatalogo(*lines, SGResultados->CellView(kColFolder, row), name, path))
+        return;
     if (button == SBAbreExitoNotepad)
         AbreConNotepad(path);
     else if (button == SBAbreExitoSistema)

@@ -3,15 +3,18 @@
 
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -241,6 +244,16 @@ public:
                !S_ISDIR(info.st_mode);
     }
 
+    // The UUID of every device that has one, by kernel device name.
+    std::map<std::string, std::string> UuidsByDevice() const {
+        std::map<std::string, std::string> uuids;
+        const std::string dir = roots_.devDisk + std::string(kByUuid);
+        for (const std::string& name : ListFolder(dir))
+            if (const auto target = ReadLink(dir + "/" + name))
+                uuids.emplace(BaseName(*target), DecodeHexEscapes(name));
+        return uuids;
+    }
+
     // The decoded name of the link in /dev/disk/<folder> that points at the device.
     std::string DiskLinkName(std::string_view folder, const std::string& device) const {
         if (device.empty()) return {};
@@ -261,7 +274,209 @@ struct Candidate {
     MountEntry mount;
     std::string device;
     int type;
+    std::string volume; // as Drive::volume
+    char letter = ' ';
 };
+
+// The real mounts of mountinfo, "/" first, then in byte order of mount points,
+// each with its volume's name: by UUID and the folder of its file system where
+// the device has a UUID (a second mount of the same folder is named by its
+// mount point), else by mount point.
+std::vector<Candidate> RealMounts(const DriveRoots& roots, const SystemView& system) {
+    std::vector<MountEntry> mounts;
+    try {
+        mounts = ParseMountInfo(ReadKernelFile(roots.mountInfo));
+    } catch (const EInOutError&) {
+    }
+
+    // A later mount on the same point hides the earlier one.
+    std::map<std::string, MountEntry> visible;
+    for (MountEntry& mount : mounts)
+        visible[mount.mountPoint] = std::move(mount);
+
+    const std::map<std::string, std::string> uuids = system.UuidsByDevice();
+    std::set<std::string> named;
+    std::vector<Candidate> real;
+    for (auto& entry : visible) {
+        const std::string& point = entry.first;
+        MountEntry& mount = entry.second;
+        if (point != "/") {
+            if (IsPseudoFileSystem(mount.fileSystem)) continue;
+            if (std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                            [&where = point](std::string_view f) { return IsAtOrBelow(where, f); }))
+                continue;
+            if (system.IsMountOverFile(point)) continue;
+        }
+        std::string device = system.DeviceName(mount);
+        const int type = system.TypeOf(mount, device);
+        const auto uuid = device.empty() ? uuids.end() : uuids.find(device);
+        std::string volume;
+        if (uuid != uuids.end()) volume = "uuid " + uuid->second + " " + mount.root;
+        if (volume.empty() || !named.insert(volume).second) volume = "mount " + point;
+        real.push_back({std::move(mount), std::move(device), type, std::move(volume)});
+    }
+    return real;
+}
+
+// One remembered letter.
+struct RememberedLetter {
+    char letter;
+    std::string volume;
+};
+
+// The memory's lines are "X volume"; the volume's backslashes and control
+// characters are written as octal escapes, as mountinfo writes them.
+std::string EscapeMemoryText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || byte < 0x20 || byte == 0x7F) {
+            const char digits[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                   static_cast<char>('0' + ((byte >> 3) & 7)),
+                                   static_cast<char>('0' + (byte & 7))};
+            out.append(digits, sizeof digits);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// The remembered letters, oldest first. Lines that are not a letter from "D"
+// to "Z", a blank and a volume are left out, and so is a second line for a
+// letter or a volume already read.
+std::vector<RememberedLetter> ReadLetterMemory(const std::string& path) {
+    std::vector<RememberedLetter> memory;
+    if (path.empty()) return memory;
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const EInOutError&) {
+        return memory;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() < 3 || line[0] < 'D' || line[0] > 'Z' || line[1] != ' ') continue;
+        RememberedLetter entry{line[0], DecodeOctalEscapes(line.substr(2))};
+        const bool repeated = std::any_of(memory.begin(), memory.end(), [&](const auto& m) {
+            return m.letter == entry.letter || m.volume == entry.volume;
+        });
+        if (!repeated) memory.push_back(std::move(entry));
+    }
+    return memory;
+}
+
+// Writes the memory whole, making the settings folder when it is missing. A
+// memory that cannot be written is left as it was: the letters of this reading
+// stand, and the next reading gives the new volumes their letters again.
+void WriteLetterMemory(const std::string& path, const std::vector<RememberedLetter>& memory) {
+    std::string text;
+    for (const RememberedLetter& entry : memory)
+        text += std::string(1, entry.letter) + " " + EscapeMemoryText(entry.volume) + "\n";
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) CreateFolderPath(path.substr(0, slash));
+    try {
+        WriteFileAtomically(path, text);
+    } catch (const EInOutError&) {
+    }
+}
+
+// The letters of one reading: those taken, and those remembered for volumes.
+class LetterBook {
+public:
+    LetterBook(const std::vector<DrivePin>& pins, std::vector<RememberedLetter> memory)
+        : memory_(std::move(memory)) {
+        for (const DrivePin& pin : pins)
+            Take(pin.letter);
+    }
+
+    bool InUse(char letter) const { return taken_.count(letter) != 0; }
+    void Take(char letter) { taken_.insert(letter); }
+
+    // The letter remembered for the volume; " " when none is.
+    char Remembered(const std::string& volume) const {
+        for (const RememberedLetter& entry : memory_)
+            if (entry.volume == volume) return entry.letter;
+        return ' ';
+    }
+
+    // A letter for a volume that has none it can use: the first from "D" that is
+    // free and remembered for no volume, else the letter of the absent volume
+    // remembered longest ago (which is forgotten); " " when none is left.
+    char NewLetter(const std::set<std::string>& present) {
+        for (char letter = 'D'; letter <= 'Z'; ++letter)
+            if (!InUse(letter) && !RememberedForAny(letter)) return letter;
+        for (auto it = memory_.begin(); it != memory_.end(); ++it) {
+            if (present.count(it->volume) != 0 || InUse(it->letter)) continue;
+            const char letter = it->letter;
+            memory_.erase(it);
+            changed_ = true;
+            return letter;
+        }
+        return ' ';
+    }
+
+    void Remember(char letter, const std::string& volume) {
+        memory_.push_back({letter, volume});
+        changed_ = true;
+    }
+
+    bool Changed() const { return changed_; }
+    const std::vector<RememberedLetter>& Memory() const { return memory_; }
+
+private:
+    bool RememberedForAny(char letter) const {
+        return std::any_of(memory_.begin(), memory_.end(),
+                           [letter](const RememberedLetter& e) { return e.letter == letter; });
+    }
+
+    std::vector<RememberedLetter> memory_;
+    std::set<char> taken_;
+    bool changed_ = false;
+};
+
+// Gives the automatic letters: "C" to "/" unless C is pinned, the remembered
+// letter to every volume that has one free, then new letters in mount-point
+// order. A volume whose remembered letter is pinned gets a letter for this
+// reading only. A mount whose mount point is pinned gets none.
+void GiveLetters(std::vector<Candidate>& real, const std::vector<DrivePin>& pins,
+                 const DriveRoots& roots) {
+    const auto isPinnedFolder = [&](const std::string& folder) {
+        return std::any_of(pins.begin(), pins.end(),
+                           [&folder](const DrivePin& p) { return p.folder == folder; });
+    };
+    LetterBook book(pins, ReadLetterMemory(roots.letterMemory));
+    std::set<std::string> present;
+    std::vector<Candidate*> waiting;
+    for (Candidate& c : real) {
+        if (isPinnedFolder(c.mount.mountPoint)) continue;
+        present.insert(c.volume);
+        if (c.mount.mountPoint == "/" && !book.InUse('C')) {
+            c.letter = 'C';
+            book.Take('C');
+            continue;
+        }
+        const char remembered = book.Remembered(c.volume);
+        if (remembered != ' ' && !book.InUse(remembered)) {
+            c.letter = remembered;
+            book.Take(remembered);
+        } else {
+            waiting.push_back(&c);
+        }
+    }
+    for (Candidate* c : waiting) {
+        c->letter = book.NewLetter(present);
+        if (c->letter == ' ') continue;
+        book.Take(c->letter);
+        if (book.Remembered(c->volume) == ' ') book.Remember(c->letter, c->volume);
+    }
+    if (book.Changed() && !roots.letterMemory.empty())
+        WriteLetterMemory(roots.letterMemory, book.Memory());
+}
 
 std::uint32_t FlagsOf(const MountEntry& mount) {
     std::uint32_t flags = 0;
@@ -274,10 +489,39 @@ std::uint32_t FlagsOf(const MountEntry& mount) {
 
 } // namespace
 
-DriveRoots LiveDriveRoots() {
-    DriveRoots roots;
-    if (const char* pins = std::getenv("SORVANE_DRIVES")) roots.pins = pins;
+namespace {
+std::optional<DriveRoots>& LiveSystemRoots() {
+    static std::optional<DriveRoots> roots;
     return roots;
+}
+} // namespace
+
+void SetLiveSystemRoots(std::optional<DriveRoots> roots) {
+    LiveSystemRoots() = std::move(roots);
+}
+
+DriveRoots LiveDriveRoots() {
+    DriveRoots roots = LiveSystemRoots().value_or(DriveRoots());
+    roots.pins.clear();
+    roots.letterMemory.clear();
+    if (const char* pins = std::getenv("SORVANE_DRIVES")) roots.pins = pins;
+    const std::string settings = UserSettingsFolder();
+    if (!settings.empty()) roots.letterMemory = settings + std::string(kLetterMemoryName);
+    return roots;
+}
+
+std::string UserSettingsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/')
+        base = config;
+    else if (home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.config";
+    else
+        return {};
+    if (!base.ends_with('/')) base += '/';
+    return base + "sorvane/";
 }
 
 std::string DecodeOctalEscapes(std::string_view text) {
@@ -394,44 +638,8 @@ DriveMap DriveMap::Read(const DriveRoots& roots) {
     DriveMap map;
     map.roots_ = roots;
     const SystemView system(map.roots_);
-
-    std::vector<MountEntry> mounts;
-    try {
-        mounts = ParseMountInfo(ReadKernelFile(roots.mountInfo));
-    } catch (const EInOutError&) {
-    }
-
-    // A later mount on the same point hides the earlier one.
-    std::map<std::string, MountEntry> visible;
-    for (MountEntry& mount : mounts)
-        visible[mount.mountPoint] = std::move(mount);
-
-    // The real mounts, "/" first, then in byte order of mount points (the map's order).
-    std::vector<Candidate> real;
-    for (auto& entry : visible) {
-        const std::string& point = entry.first;
-        MountEntry& mount = entry.second;
-        if (point != "/") {
-            if (IsPseudoFileSystem(mount.fileSystem)) continue;
-            if (std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
-                            [&where = point](std::string_view f) { return IsAtOrBelow(where, f); }))
-                continue;
-            if (system.IsMountOverFile(point)) continue;
-        }
-        std::string device = system.DeviceName(mount);
-        const int type = system.TypeOf(mount, device);
-        real.push_back({std::move(mount), std::move(device), type});
-    }
-
+    std::vector<Candidate> real = RealMounts(roots, system);
     const std::vector<DrivePin> pins = ParseDrivePins(roots.pins);
-    auto isPinnedLetter = [&](char letter) {
-        return std::any_of(pins.begin(), pins.end(),
-                           [letter](const DrivePin& p) { return p.letter == letter; });
-    };
-    auto isPinnedFolder = [&](const std::string& folder) {
-        return std::any_of(pins.begin(), pins.end(),
-                           [&folder](const DrivePin& p) { return p.folder == folder; });
-    };
 
     for (const DrivePin& pin : pins) {
         Drive drive;
@@ -439,6 +647,7 @@ DriveMap DriveMap::Read(const DriveRoots& roots) {
         drive.folder = pin.folder;
         drive.pinned = true;
         drive.type = kDriveFixed;
+        drive.volume = "pin " + pin.folder;
         const Candidate* holder = nullptr;
         for (const Candidate& c : real)
             if (IsAtOrBelow(pin.folder, c.mount.mountPoint) &&
@@ -452,20 +661,16 @@ DriveMap DriveMap::Read(const DriveRoots& roots) {
         map.drives_.push_back(std::move(drive));
     }
 
-    // Automatic letters: "C" for the root, "D" on for the rest, past pinned letters.
-    char next = 'C';
+    GiveLetters(real, pins, roots);
     for (Candidate& c : real) {
-        if (c.mount.mountPoint != "/" && next < 'D') next = 'D';
-        if (isPinnedFolder(c.mount.mountPoint)) continue;
-        while (next <= 'Z' && isPinnedLetter(next))
-            ++next;
-        if (next > 'Z') break;
+        if (c.letter == ' ') continue;
         Drive drive;
-        drive.letter = next++;
+        drive.letter = c.letter;
         drive.folder = c.mount.mountPoint;
-        drive.mount = c.mount;
-        drive.device = c.device;
+        drive.mount = std::move(c.mount);
+        drive.device = std::move(c.device);
         drive.type = c.type;
+        drive.volume = std::move(c.volume);
         map.drives_.push_back(std::move(drive));
     }
 
@@ -477,6 +682,12 @@ DriveMap DriveMap::Read(const DriveRoots& roots) {
 const Drive* DriveMap::Find(char letter) const {
     for (const Drive& drive : drives_)
         if (drive.letter == letter) return &drive;
+    return nullptr;
+}
+
+const Drive* DriveMap::FindVolume(std::string_view volume) const {
+    for (const Drive& drive : drives_)
+        if (drive.volume == volume) return &drive;
     return nullptr;
 }
 

@@ -42,10 +42,28 @@ struct DriveRoots {
     std::string fileSystem;
     // Letter pins in the form of SORVANE_DRIVES: "X=/some/folder;Y=/other".
     std::string pins;
+    // The file in which the letters given to volumes are remembered, so that a
+    // volume keeps its letter while others come and go; empty: nothing is
+    // remembered and the letters follow the order of the mount points.
+    std::string letterMemory;
 };
 
-// The live roots, with the pins of the SORVANE_DRIVES environment variable.
+// The live roots, with the pins of the SORVANE_DRIVES environment variable and
+// the letters remembered in the user's settings folder.
 DriveRoots LiveDriveRoots();
+
+// Puts other system files (mountinfo, /dev/disk, /sys, the file-system
+// prefix) under the live roots of this process, so a test can mount and
+// unmount; the pins and the letter memory stay the live ones. Nothing: the
+// machine's own files again.
+void SetLiveSystemRoots(std::optional<DriveRoots> roots);
+
+// The user's settings folder, ending in "/": "sorvane/" under XDG_CONFIG_HOME
+// when that is an absolute path, else under "$HOME/.config"; empty with neither.
+std::string UserSettingsFolder();
+
+// The name of the letter memory in the user's settings folder.
+inline constexpr std::string_view kLetterMemoryName = "drive-letters";
 
 // One line of mountinfo, escapes decoded.
 struct MountEntry {
@@ -101,6 +119,10 @@ struct Drive {
     MountEntry mount;    // the mount that holds the folder
     int type = kDriveNoRootDir;
     std::string device; // kernel name of the block device ("sdb1"); empty when none
+    // What the letter stands for, the same whichever letter it gets: "uuid
+    // <UUID> <folder of the file system>" for a volume with a UUID, "mount
+    // <mount point>" for one without, "pin <folder>" for a pinned folder.
+    std::string volume;
 };
 
 // What GetVolumeInformationA gives for a drive.
@@ -118,17 +140,23 @@ struct DiskSpace {
     std::int64_t freeBytes = -1;
 };
 
-// The drive letters at one moment. Letters: "C" for the root file system "/",
-// then every other real mount from "D" on, in byte order of mount points,
-// skipping pinned letters; mounts beyond "Z" get none. A pinned folder takes
-// its letter, and a mount whose mount point is pinned gets no other. Pseudo
-// file systems, everything at or below /proc, /sys and /dev, mounts over a
-// file rather than a folder, and mounts hidden under a later mount on the same
-// point have no letter; "/" always has one, whatever its file system.
+// The drive letters at one moment. A pinned folder takes its letter, and a
+// mount whose mount point is pinned gets no other. "C" is the root file system
+// "/" (unless C is pinned). Every other real mount keeps the letter remembered
+// for its volume; a volume seen for the first time takes the first letter from
+// "D" on that is neither pinned, nor in use, nor remembered for another volume,
+// in byte order of mount points, and that letter is remembered. When no such
+// letter is left, the letter of the absent volume remembered longest ago is
+// given over; with none, the mount has no letter. Pseudo file systems,
+// everything at or below /proc, /sys and /dev, mounts over a file rather than
+// a folder, and mounts hidden under a later mount on the same point have no
+// letter; "/" always has one, whatever its file system.
 class DriveMap {
 public:
-    // Reads mountinfo, the pins and sysfs under `roots`. An unreadable
-    // mountinfo gives the pins alone, each typed as a fixed drive.
+    // Reads mountinfo, the pins, sysfs and the letter memory under `roots`,
+    // and writes the memory again when a volume got a new letter (a memory
+    // that cannot be written leaves the letters of this reading as they are).
+    // An unreadable mountinfo gives the pins alone, each typed as a fixed drive.
     static DriveMap Read(const DriveRoots& roots);
 
     // The lettered drives, in letter order.
@@ -136,6 +164,10 @@ public:
 
     // The drive of an upper-case letter; null when the letter has none.
     const Drive* Find(char letter) const;
+
+    // The drive of a volume (as Drive::volume names it); null when that volume
+    // has no letter now.
+    const Drive* FindVolume(std::string_view volume) const;
 
     // The drive type of the letter; kDriveNoRootDir when it has no drive.
     int TypeOf(char letter) const;

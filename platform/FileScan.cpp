@@ -91,6 +91,18 @@ bool ReadEntryFacts(const std::string& path, EntryFacts& facts, std::string& err
     return true;
 }
 
+bool ReadEntryFactsNoFollow(const std::string& path, EntryFacts& facts, std::string& error) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kStatxMask, &info) !=
+        0) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    facts = FactsOf(info, LastComponent(path), 0);
+    facts.mountPoint = false;
+    return true;
+}
+
 std::string SystemErrorText(int error) {
     return std::strerror(error);
 }

@@ -39,6 +39,9 @@ struct EntryFacts {
 // entry a user chose by its path). False, with the system's reason in `error`,
 // when it cannot be read.
 bool ReadEntryFacts(const std::string& path, EntryFacts& facts, std::string& error);
+// The same for the entry itself: a symbolic link gives its own facts, as a
+// walk lists it.
+bool ReadEntryFactsNoFollow(const std::string& path, EntryFacts& facts, std::string& error);
 
 // The system's text for an error number ("Permission denied").
 std::string SystemErrorText(int error);

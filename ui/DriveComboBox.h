@@ -1,6 +1,7 @@
 // TDriveComboBox: a combo box of the drive letters, one item per lettered drive
-// ("F: [USB STICK]", or "C:" for a volume without a label), and the refresh
-// that re-reads the list after drives come and go.
+// with its folder and label ("F: /media/ana/USB STICK (USB STICK)", "C: /"),
+// and the refresh that re-reads the list after drives come and go. What is
+// chosen is the volume: a refresh keeps it whatever letter it has.
 #pragma once
 
 #include "platform/Drives.h"
@@ -30,9 +31,18 @@ public:
     // The item of a letter (either case); -1 when the box does not list it.
     int IndexOf(char letter) const;
 
-    // Re-reads the drive list and selects the letter selected before when it
-    // is still there, else the first drive.
-    void Refresh();
+    // The chosen volume (Drive::volume) and its folder, as the list last read
+    // them; empty while the box lists no drive.
+    const std::string& Volume() const { return volume_; }
+    const std::string& Folder() const { return folder_; }
+    // The chosen item in the form "F: [USB STICK]" ("C:" without a label), from
+    // which the cataloguing windows take the label.
+    QString LabelText() const;
+
+    // Re-reads the drive list and selects the volume selected before when it
+    // is still there, else the first drive. False when a volume was selected
+    // and is gone.
+    bool Refresh();
 
     // Runs when the selected drive changes: picked by the user, set from code
     // or lost in a refresh. A refresh that keeps the drive does not run it.
@@ -42,13 +52,17 @@ private:
     TDriveComboBox(std::optional<DriveRoots> roots, QWidget* parent);
     void Fill(const DriveMap& drives);
     void Follow();
+    // Takes the letter, volume and folder of an item (-1: none).
+    void Take(int index);
 
     std::optional<DriveRoots> roots_; // none: the live machine
     char drive_ = ' ';
+    std::string volume_;
+    std::string folder_;
 };
 
-// Re-reads the drive list of a drive combo box and selects the drive it had
-// before (the first drive when that one is gone).
-void RefrescaUnidades(TDriveComboBox& box);
+// Re-reads the drive list of a drive combo box and selects the volume it had
+// before (the first drive when that one is gone); false when it is gone.
+bool RefrescaUnidades(TDriveComboBox& box);
 
 } // namespace sorvane

@@ -51,6 +51,9 @@ TFCrearCarpeta::TFCrearCarpeta(CataloguingHost& host, QWidget* parent)
     PonAspectoSoloLectura(*ENombreCarpeta);
     LCarpeta = Named<QLabel>("LCarpeta", this);
     LTamDisco = Named<QLabel>("LTamDisco", GBInfoDisk);
+    LCarpetaRaiz = Named<QLabel>("LCarpetaRaiz", this);
+    LCarpetaRaiz->setWordWrap(true);
+    LCarpetaRaiz->hide();
     DCBDisco->hide();
     BBActualizar->hide();
     GBInfoDisk->hide();
@@ -62,6 +65,7 @@ TFCrearCarpeta::TFCrearCarpeta(CataloguingHost& host, QWidget* parent)
     layout->addWidget(ShellTreeView1, 1);
     auto* form = new QFormLayout;
     form->addRow(LCarpeta, ENombreCarpeta);
+    form->addRow(LCarpetaRaiz);
     form->addRow(LNuevoNombre, ENombre);
     layout->addLayout(form);
     // The counters stay in the hidden disk box: the run still writes them.
@@ -127,6 +131,11 @@ void TFCrearCarpeta::ShellTreeView1Change() {
     const bool belowRoot = onDrive && path.size() > 3;
     BBNuevoCatalogo->setEnabled(belowRoot);
     SBSelectCarpeta->setEnabled(belowRoot);
+    // The root of a drive is a whole disk: the window says so, rather than
+    // leave the button off without a word.
+    const bool driveRoot = onDrive && !belowRoot;
+    LCarpetaRaiz->setText(driveRoot ? Q(LeeTexto("M", "M_CARPETA_RAIZ")) : QString());
+    LCarpetaRaiz->setVisible(driveRoot);
 }
 
 void TFCrearCarpeta::DCBDiscoChange() {

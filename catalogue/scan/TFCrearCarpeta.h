@@ -28,6 +28,8 @@ public:
     QLineEdit* ENombreCarpeta;
     QLabel* LCarpeta;
     QLabel* LTamDisco;
+    // Says why the root of a drive cannot be catalogued here; shown only then.
+    QLabel* LCarpetaRaiz;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -143,8 +143,9 @@ bool TFCrearDisco::AnimacionActiva() const {
     return host_.Ajustes().AnimacionCrearDisco();
 }
 
+// The folder of the volume chosen in the drive list.
 std::string TFCrearDisco::CarpetaInicialSelector() const {
-    return DriveFolder(LetraUnidad());
+    return DCBDisco->Folder().empty() ? DriveFolder(LetraUnidad()) : DCBDisco->Folder();
 }
 
 bool TFCrearDisco::LeeUnidad() {
@@ -215,7 +216,11 @@ void TFCrearDisco::BBNuevoCatalogoClick() {
         return host_.MuestraMensaje(LeeTexto("M", "M_CARPETA_EXCLUIR_NOEXISTE") + " " +
                                     ShownPath(missing));
     const std::string exclusionBlock = BloqueExcluidas(exclusions);
-    RefrescaUnidades(*DCBDisco);
+    // The volume chosen is what is catalogued: when it went away since, the
+    // list moves to another drive and the run says so rather than scan that one.
+    const std::string chosen = DCBDisco->currentText().toStdString();
+    if (!RefrescaUnidades(*DCBDisco))
+        return host_.MuestraMensaje(LeeTexto("M", "M_UNIDAD_DESAPARECIDA") + " " + chosen);
     if (!LeeUnidad()) return;
     ENombre->setText(ENombre->text().trimmed());
     const std::string name = ENombre->text().toStdString();
@@ -250,7 +255,7 @@ void TFCrearDisco::BBNuevoCatalogoClick() {
         const char letter = LetraUnidad();
         ScanRequest request;
         request.kind = ScanKind::Disk;
-        request.hostRoot = DriveFolder(letter);
+        request.hostRoot = DCBDisco->Folder();
         request.catalogueRoot = std::string(1, letter) + ":\\";
         request.exclusions = exclusions;
         request.options = host_.OpcionesLineaActuales();

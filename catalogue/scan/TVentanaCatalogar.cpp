@@ -210,7 +210,7 @@ void TVentanaCatalogar::SBSelectCarpetaClick() {
 }
 
 std::string TVentanaCatalogar::EtiquetaDeUnidad() const {
-    QString label = DCBDisco->currentText();
+    QString label = DCBDisco->LabelText();
     if (label.contains('[')) label = label.mid(label.indexOf('['));
     label = label.left(kMaxLabelChars);
     label = label.size() >= 2 ? label.mid(1, label.size() - 2) : QString();

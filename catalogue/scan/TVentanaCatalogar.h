@@ -87,8 +87,9 @@ protected:
     // The letter exclusion lines take.
     char LetraUnidad() const;
 
-    // The drive's label as the drive list shows it: the text from its "[" without
-    // the brackets, every character but letters, digits, "_" and "-" blanked.
+    // The drive's label from the drive list's label text ("F: [USB STICK]"):
+    // the text from its "[" without the brackets, every character but letters,
+    // digits, "_" and "-" blanked.
     std::string EtiquetaDeUnidad() const;
     // Shows the serial and label of the chosen drive in LNumSerie and LVolumen.
     void MuestraSerieYEtiqueta();

@@ -89,9 +89,11 @@ const std::vector<std::string_view> kHints = {
     "H_VER_CATALOGO"
 };
 
-// "M": messages, status texts and some window titles (107 keys, with the
+// "M": messages, status texts and some window titles (114 keys, with the
 // message that names a missing help file, the delete question's line on
-// the catalogue's file and the collector's failed copy).
+// the catalogue's file, the collector's failed copy, the question about a
+// file that differs from its catalogue line, the drive that went away and the
+// root of a drive chosen as a folder).
 const std::vector<std::string_view> kMessages = {
     "I_CARPETA_INCORRECTA", "I_NOBORRAR_ULTIMO", "M_ALMACENANDO_DESC", "M_ANO_MAXBAD",
     "M_ANO_MAXMIN", "M_ANO_MINBAD",
@@ -121,7 +123,8 @@ const std::vector<std::string_view> kMessages = {
     "M_PISTA_MINBAD", "M_RECATALOGAR_PELIGRO", "M_RESOLUCION_MAXBAD", "M_RESOLUCION_MAXMIN",
     "M_RESOLUCION_MINBAD", "M_SALIR_PROGRAMA", "M_SEGUNDA_OCURRENCIA", "M_SEL_CARPETA_EXCLUIR",
     "M_SIN_NOMBRE", "M_TAMANOF_MALO", "M_TAMANOI_MALO", "M_TITULO_ANIDADOS", "M_TITULO_FERRORES",
-    "M_COL_ERROR_COPIA"
+    "M_COL_ERROR_COPIA", "M_ABRIR_IGUALMENTE", "M_COPIAR_IGUALMENTE", "M_FICHERO_DISTINTO",
+    "M_FICHERO_EN_CATALOGO", "M_FICHERO_EN_DISCO", "M_UNIDAD_DESAPARECIDA", "M_CARPETA_RAIZ"
 };
 
 // "T": the tips of the tips window and the two search-page tips (25 keys).
@@ -137,7 +140,7 @@ const std::vector<std::string_view> kTips = {
 const std::vector<InventorySection>& LanguageInventory() {
     static const std::vector<InventorySection> inventory = {
         {"W", 105, kWords},    {"L", 148, kLabels}, {"H", 46, kHints},
-        {"M", 107, kMessages}, {"T", 25, kTips},
+        {"M", 114, kMessages}, {"T", 25, kTips},
     };
     return inventory;
 }

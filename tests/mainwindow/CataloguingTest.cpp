@@ -10,6 +10,7 @@
 #include "dialogs/TFMensajes.h"
 #include "mainwindow/TFErrores.h"
 #include "platform/CataloguePath.h"
+#include "platform/Drives.h"
 #include "platform/Prompts.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "ui/DriveComboBox.h"
@@ -109,9 +110,14 @@ TEST_F(CataloguingTest, FolderCatalogueOfATree) {
     ASSERT_TRUE(FCrearCarpeta->EligeCarpeta(tree_.string()));
     // The folder as Linux writes it.
     EXPECT_EQ(FCrearCarpeta->ENombreCarpeta->text().toStdString(), tree_.string());
-    // A drive root cannot be catalogued as a folder.
+    // A drive root cannot be catalogued as a folder, and the window says why.
     EXPECT_FALSE(FCrearCarpeta->BBNuevoCatalogo->isEnabled());
+    EXPECT_TRUE(FCrearCarpeta->LCarpetaRaiz->isVisibleTo(FCrearCarpeta));
+    EXPECT_EQ(FCrearCarpeta->LCarpetaRaiz->text().toStdString(),
+              "This folder is the root of a drive. A whole drive is catalogued as a disk: use the "
+              "button of a new disk.");
     ASSERT_TRUE(FCrearCarpeta->EligeCarpeta((tree_ / "sub").string()));
+    EXPECT_FALSE(FCrearCarpeta->LCarpetaRaiz->isVisibleTo(FCrearCarpeta));
     EXPECT_EQ(FCrearCarpeta->ENombreCarpeta->text().toStdString(), (tree_ / "sub").string());
     EXPECT_TRUE(FCrearCarpeta->BBNuevoCatalogo->isEnabled());
     FCrearCarpeta->ENombre->setText("Sub folder");
@@ -245,6 +251,73 @@ TEST_F(CataloguingTest, DiskCatalogueOfAPinnedDrive) {
     FCrearDisco->BBNuevoCatalogoClick();
     ASSERT_FALSE(recorder_.messages.empty());
     EXPECT_EQ(fs::last_write_time(root_ / "Pinned.tct"), written);
+}
+
+// Two tmpfs mounts with letters; between the choice of the second and Create
+// a mount that sorts first comes, then the chosen one goes: the catalogue is
+// made of the volume chosen under its own letter, and once it is gone the
+// window says so and writes nothing.
+TEST_F(CataloguingTest, ADiskCatalogueIsMadeOfTheVolumeChosenOrSaysItIsGone) {
+    const fs::path volumes = base_ / "volumes";
+    for (const char* point : {"aaa", "bbb", "ccc"}) {
+        fs::create_directories(volumes / point);
+        WriteFixedFile(volumes / point / (std::string(point) + ".txt"), 5);
+    }
+    const std::string mountInfo = (base_ / "mountinfo").string();
+    const auto table = [&](std::vector<const char*> points) {
+        std::string text = "1 0 8:1 / / rw - ext4 /dev/sorvane-test-root rw\n";
+        int minor = 900;
+        for (const char* point : points)
+            text += "2 1 0:" + std::to_string(minor++) + " / " + (volumes / point).string() +
+                    " rw - tmpfs tmpfs rw\n";
+        std::ofstream(mountInfo, std::ios::trunc) << text;
+    };
+    const std::string config = (base_ / "config").string();
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct LiveRoots {
+        explicit LiveRoots(const std::string& mountInfo) {
+            DriveRoots roots;
+            roots.mountInfo = mountInfo;
+            SetLiveSystemRoots(roots);
+        }
+        ~LiveRoots() {
+            SetLiveSystemRoots(std::nullopt);
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    } live(mountInfo);
+
+    table({"bbb", "ccc"});
+    FPrincipal->CatalogueRunMode = "DISCO";
+    FCrearDisco->PreparaNuevo();
+    FCrearDisco->show();
+    FCrearDisco->BBActualizarClick();
+    const char letter = DriveLetterOf((volumes / "ccc").string());
+    ASSERT_TRUE(FCrearDisco->DCBDisco->SetDrive(letter));
+    // The list names each letter with its folder.
+    EXPECT_EQ(FCrearDisco->DCBDisco->currentText().toStdString(),
+              std::string(1, letter) + ": " + (volumes / "ccc").string());
+    recorder_.messages.clear();
+
+    table({"aaa", "bbb", "ccc"});
+    FCrearDisco->ENombre->setText("Chosen");
+    FCrearDisco->BBNuevoCatalogoClick();
+    ASSERT_TRUE(fs::exists(root_ / "Chosen.tct"))
+        << (recorder_.messages.empty() ? "" : recorder_.messages.back());
+    const CatalogueLines lines = Saved(root_ / "Chosen.tct");
+    EXPECT_EQ(DameCabeceraUnidad(lines.Line(0)), letter);
+    EXPECT_EQ(Names(lines), (std::vector<std::string>{"[\\]", "ccc.txt"}));
+
+    table({"aaa", "bbb"});
+    recorder_.messages.clear();
+    FCrearDisco->ENombre->setText("Gone");
+    FCrearDisco->BBNuevoCatalogoClick();
+    FCrearDisco->hide();
+    EXPECT_FALSE(fs::exists(root_ / "Gone.tct"));
+    ASSERT_FALSE(recorder_.messages.empty());
+    EXPECT_EQ(recorder_.messages.back(),
+              "The drive you chose is no longer there: " + std::string(1, letter) + ": " +
+                  (volumes / "ccc").string());
+    EXPECT_FALSE(FPrincipal->BusyFlag);
 }
 
 TEST_F(CataloguingTest, RefusalsBeforeARun) {

@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace sorvane {
 namespace {
@@ -75,9 +77,11 @@ std::string Read(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes the file dated FixedTime(), the date of the catalogue lines' files.
 void Put(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+    SetFixedTimes(path);
 }
 
 // Every regular file below `folder`, by its path relative to it.
@@ -439,6 +443,73 @@ TEST_F(CollectorTest, CopiesBothDisksByteForByte) {
     FColector->SBCopiarClick();
     EXPECT_EQ(FColector->EDestino->text(), "x:\\copy\\");
     EXPECT_EQ(Tree(diskA_ / "copy").size(), expected.size());
+}
+
+// A file whose size or date differs from its catalogue line (another disk in
+// the drive, or the file changed since) is listed and asked about, and copied
+// only when the answer is yes.
+TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
+    const fs::path readme = diskA_ / "readme.txt";
+    const fs::path inFolder = diskA_ / "docs" / "old" / "b.txt";
+    const fs::path song = diskB_ / "Music" / "song.mp3";
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        recorder_.answer = true;
+        FColector->SBBorrarTodoClick();
+        ASSERT_TRUE(FColector->Vacio());
+        fs::remove_all(out_);
+        recorder_.questions.clear();
+        FErrores->MErrores->clear();
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+        ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
+        Put(readme, Bytes(36, 9));                       // another size
+        Put(inFolder, Bytes(7, 9));                      // inside a folder row
+        ::utimensat(AT_FDCWD, song.c_str(), nullptr, 0); // the same size, dated now
+        recorder_.answer = answer;
+        Copy(out_);
+
+        // One question for each file that differs, naming it with both sizes.
+        ASSERT_EQ(recorder_.questions.size(), 3u);
+        const auto question = [&](const fs::path& file) {
+            for (const auto& asked : recorder_.questions)
+                if (asked.second.toStdString().find(file.string() + "\r\n") != std::string::npos)
+                    return asked.second.toStdString();
+            return std::string();
+        };
+        const std::vector<std::tuple<fs::path, std::uint64_t, std::uint64_t>> sizes = {
+            {readme, 100, 36}, {inFolder, 4096, 7}, {song, 20000, 20000}};
+        for (const auto& [file, lineSize, diskSize] : sizes) {
+            const std::string text = question(file);
+            EXPECT_NE(text.find("In the catalogue: " +
+                                FormatThousands(static_cast<std::int64_t>(lineSize)) + " bytes, "),
+                      std::string::npos)
+                << file << text;
+            EXPECT_NE(text.find("On the disk: " +
+                                FormatThousands(static_cast<std::int64_t>(diskSize)) + " bytes, "),
+                      std::string::npos)
+                << file << text;
+            EXPECT_TRUE(text.ends_with("Copy it anyway?")) << file << text;
+        }
+        // Each is listed in the error window, whatever the answer.
+        const std::string errors = Errors();
+        for (const auto& [file, lineSize, diskSize] : sizes)
+            EXPECT_NE(errors.find("\"The file on the disk is not the one the catalogue "
+                                  "describes:\" al copiar \"" +
+                                  file.string() + "\""),
+                      std::string::npos)
+                << errors;
+        EXPECT_EQ(errors.find("a.doc"), std::string::npos) << errors;
+        std::map<std::string, std::string> expected = {
+            {"empty.dat", ""}, {"docs/a.doc", Read(diskA_ / "docs" / "a.doc")}};
+        if (answer) {
+            expected["readme.txt"] = Read(readme);
+            expected["docs/old/b.txt"] = Read(inFolder);
+            expected["song.mp3"] = Read(song);
+        }
+        EXPECT_EQ(Tree(out_), expected);
+    }
 }
 
 TEST_F(CollectorTest, ADiskMissingDuringTheRunIsAskedFor) {

@@ -1,6 +1,7 @@
 // Tests of the drive combo box over the drive fixtures of tests/data/drives:
-// the items it lists, selecting a drive by letter and by the keyboard, and
-// RefrescaUnidades after drives are mounted, unmounted or all gone.
+// the items it lists (letter, folder and label), selecting a drive by letter
+// and by the keyboard, and RefrescaUnidades after drives are mounted,
+// unmounted or all gone, which keeps the volume chosen.
 #include "ui/DriveComboBox.h"
 
 #include "platform/Files.h"
@@ -20,16 +21,16 @@ namespace {
 using testing::DriveFixture;
 
 const std::vector<std::string> kDesktopItems = {
-    "C:",
-    "D:",
-    "E: [BACKUP (2019)]",
-    "F: [USB STICK]",
-    "G: [Ubuntu-Server 22.04.3 LTS amd64]",
-    "H:",
-    "I: [Windows]",
-    "J:",
-    "K:",
-    "L:",
+    "C: /",
+    "D: /boot/efi",
+    "E: /media/ana/BACKUP (2019) (BACKUP (2019))",
+    "F: /media/ana/USB STICK (USB STICK)",
+    "G: /media/ana/Ubuntu-Server 22.04.3 LTS amd64 (Ubuntu-Server 22.04.3 LTS amd64)",
+    "H: /mnt/nas",
+    "I: /mnt/windows (Windows)",
+    "J: /run",
+    "K: /run/user/1000",
+    "L: /tmp",
 };
 
 std::vector<std::string> Items(const TDriveComboBox& box) {
@@ -71,11 +72,16 @@ TEST_F(DriveComboBoxTest, ListsOneItemPerLetterWithItsLabel) {
     TDriveComboBox box(desktop.Roots());
     EXPECT_EQ(Items(box), kDesktopItems);
     EXPECT_EQ(box.Drive(), 'C');
-    EXPECT_EQ(box.currentText().toStdString(), "C:");
+    EXPECT_EQ(box.currentText().toStdString(), "C: /");
+    EXPECT_EQ(box.LabelText().toStdString(), "C:");
+    EXPECT_EQ(box.Folder(), "/");
 
     // A pinned folder shows the label of the volume that holds it.
     TDriveComboBox pinned(desktop.Roots("X=/media/ana/USB STICK/photos"));
-    EXPECT_EQ(Items(pinned).back(), "X: [USB STICK]");
+    EXPECT_EQ(Items(pinned).back(), "X: /media/ana/USB STICK/photos (USB STICK)");
+    ASSERT_TRUE(pinned.SetDrive('X'));
+    EXPECT_EQ(pinned.LabelText().toStdString(), "X: [USB STICK]");
+    EXPECT_EQ(pinned.Folder(), "/media/ana/USB STICK/photos");
     EXPECT_EQ(pinned.IndexOf('x'), 10);
     EXPECT_EQ(pinned.IndexOf('M'), -1);
 }
@@ -85,7 +91,8 @@ TEST_F(DriveComboBoxTest, SetDriveSelectsAListedLetterOfEitherCase) {
     Show(box);
     EXPECT_TRUE(box.SetDrive('f'));
     EXPECT_EQ(box.Drive(), 'F');
-    EXPECT_EQ(box.currentText().toStdString(), "F: [USB STICK]");
+    EXPECT_EQ(box.currentText().toStdString(), "F: /media/ana/USB STICK (USB STICK)");
+    EXPECT_EQ(box.LabelText().toStdString(), "F: [USB STICK]");
     EXPECT_TRUE(box.SetDrive('F')); // already selected: no change to report
     EXPECT_FALSE(box.SetDrive('Z'));
     EXPECT_FALSE(box.SetDrive('?'));
@@ -107,6 +114,7 @@ TEST_F(DriveComboBoxTest, RefrescaUnidadesKeepsTheDriveOrFallsBackToTheFirst) {
         char after;
         std::vector<char> changes;
         std::size_t items;
+        bool kept = true; // what the refresh says of the volume chosen
     };
     const std::vector<RefreshCase> cases = {
         {"nothing changed", 'G', [](const std::string& m) { return m; }, 'G', {}, 10},
@@ -129,7 +137,8 @@ TEST_F(DriveComboBoxTest, RefrescaUnidadesKeepsTheDriveOrFallsBackToTheFirst) {
          [](const std::string& m) { return Unmounted(m, "/tmp"); },
          'C',
          {'C'},
-         9},
+         9,
+         false},
     };
     for (const RefreshCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +148,7 @@ TEST_F(DriveComboBoxTest, RefrescaUnidadesKeepsTheDriveOrFallsBackToTheFirst) {
         ASSERT_TRUE(box.SetDrive(c.selected));
         Show(box);
         fixture.WriteMountInfo(c.change(fixture.MountInfo()));
-        RefrescaUnidades(box);
+        EXPECT_EQ(RefrescaUnidades(box), c.kept);
         EXPECT_EQ(box.Drive(), c.after);
         EXPECT_EQ(box.currentIndex(), box.IndexOf(c.after));
         EXPECT_EQ(changes, c.changes);
@@ -153,30 +162,50 @@ TEST_F(DriveComboBoxTest, RefrescaUnidadesShowsTheNewListAndSurvivesNoDrives) {
     ASSERT_TRUE(box.SetDrive('H'));
     changes.clear();
 
-    // Mounted before it: every later letter moves up one, the letter H stays.
+    // Mounted before it: every letter stays, the new mount takes the next free one.
     const std::string original = desktop.MountInfo();
     desktop.WriteMountInfo(
         original + "70 28 8:49 / /media/ana/AAA rw,relatime shared:50 - vfat /dev/sdd1 rw\n");
-    RefrescaUnidades(box);
-    EXPECT_EQ(Items(box),
-              (std::vector<std::string>{"C:", "D:", "E:", "F: [BACKUP (2019)]", "G: [USB STICK]",
-                                        "H: [Ubuntu-Server 22.04.3 LTS amd64]",
-                                        "I:", "J: [Windows]", "K:", "L:", "M:"}));
+    EXPECT_TRUE(RefrescaUnidades(box));
+    std::vector<std::string> withAaa = kDesktopItems;
+    withAaa.push_back("M: /media/ana/AAA");
+    EXPECT_EQ(Items(box), withAaa);
     EXPECT_EQ(box.Drive(), 'H');
+    EXPECT_EQ(box.Folder(), "/mnt/nas");
     EXPECT_TRUE(changes.empty());
 
     // An unreadable mountinfo and no pins: no drives at all, then back again.
     const DriveRoots roots = desktop.Roots();
     ASSERT_EQ(std::remove(roots.mountInfo.c_str()), 0);
-    RefrescaUnidades(box);
+    EXPECT_FALSE(RefrescaUnidades(box));
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(box.Drive(), ' ');
+    EXPECT_EQ(box.Volume(), "");
     EXPECT_FALSE(box.SetDrive('C'));
     desktop.WriteMountInfo(original);
-    RefrescaUnidades(box);
+    EXPECT_TRUE(RefrescaUnidades(box));
     EXPECT_EQ(Items(box), kDesktopItems);
     EXPECT_EQ(box.Drive(), 'C');
     EXPECT_EQ(changes, (std::vector<char>{' ', 'C'}));
+}
+
+// The choice is the volume: when its letter changes (here the letter memory
+// is lost and a mount that sorts first comes), the refresh follows the volume
+// to its new letter.
+TEST_F(DriveComboBoxTest, RefrescaUnidadesFollowsTheVolumeChosen) {
+    TDriveComboBox box(desktop.Roots());
+    ASSERT_TRUE(box.SetDrive('F'));
+    Show(box);
+    const std::string card = box.Volume();
+    ASSERT_FALSE(card.empty());
+    ASSERT_EQ(std::remove(desktop.LetterMemory().c_str()), 0);
+    desktop.WriteMountInfo(desktop.MountInfo() +
+                           "70 28 8:49 / /media/ana/AAA rw - vfat /dev/sdd1 rw\n");
+    EXPECT_TRUE(RefrescaUnidades(box));
+    EXPECT_EQ(box.Drive(), 'G');
+    EXPECT_EQ(box.Volume(), card);
+    EXPECT_EQ(box.currentText().toStdString(), "G: /media/ana/USB STICK (USB STICK)");
+    EXPECT_EQ(changes, std::vector<char>{'G'});
 }
 
 } // namespace

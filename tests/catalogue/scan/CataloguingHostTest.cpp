@@ -77,6 +77,13 @@ public:
     void PonBytesCarpeta(std::uint64_t bytes) override { folderBytes = bytes; }
     void TotalesColector(const std::string&, const std::string&) override {}
     std::optional<std::string> CabeceraCatalogo(const std::string&) const override { return {}; }
+    std::vector<std::string> FicherosCarpetaCatalogo(const std::string&,
+                                                     std::string_view) const override {
+        return {};
+    }
+    bool PreguntaFicheroDistinto(const TComparacionFichero&, const std::string&, bool) override {
+        return false;
+    }
     void AsignaTitulosColector() override {}
     void AbreAyuda(int) override {}
     void PulsacionRejilla(int, int) override {}

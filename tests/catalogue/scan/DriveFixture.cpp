@@ -85,11 +85,16 @@ DriveRoots DriveFixture::Roots(std::string pins) const {
     roots.sys = folder_.path() + "/sys";
     roots.fileSystem = folder_.path() + "/fs";
     roots.pins = std::move(pins);
+    roots.letterMemory = LetterMemory();
     return roots;
 }
 
 void DriveFixture::WriteMountInfo(std::string_view text) const {
     WriteFileAtomically(folder_.path() + "/mountinfo", text);
+}
+
+std::string DriveFixture::LetterMemory() const {
+    return folder_.path() + "/config/sorvane/drive-letters";
 }
 
 std::string DriveFixture::MountInfo() const {

@@ -30,12 +30,15 @@ public:
     // Builds fixture `name` ("desktop"); throws when its files are malformed.
     explicit DriveFixture(std::string_view name);
 
-    // Roots over the built fixture, with the given SORVANE_DRIVES pins.
+    // Roots over the built fixture, with the given SORVANE_DRIVES pins and the
+    // letter memory of LetterMemory().
     DriveRoots Roots(std::string pins = {}) const;
 
     // Replaces the fixture's mountinfo, as a mount or unmount would change it.
     void WriteMountInfo(std::string_view text) const;
     std::string MountInfo() const;
+    // The fixture's own letter memory, in a settings folder made when it is first written.
+    std::string LetterMemory() const;
 
 private:
     TempFolder folder_;

@@ -151,7 +151,11 @@ TEST(TDriveInfo, GetInfoTakesUpperCaseLettersOnlyWhileRefreshUpperCases) {
 
 TEST(TDriveInfo, AsksForTheIconOnce) {
     DriveFixture fixture("desktop");
-    TDriveInfo drives(fixture.Roots());
+    // Without a letter memory the letters follow the mount points, so the CD
+    // below takes the card's letter.
+    DriveRoots roots = fixture.Roots();
+    roots.letterMemory.clear();
+    TDriveInfo drives(roots);
     drives.Refresh('F', kRefreshVolume | kRefreshNames);
     EXPECT_EQ(drives.GetInfo('F').IconIndex, 0);
     drives.Refresh('F', kRefreshIcon);

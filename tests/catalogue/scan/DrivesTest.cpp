@@ -1,10 +1,12 @@
 // The drive map of the platform layer over captured mountinfo, /dev/disk and sysfs.
 #include "platform/Drives.h"
 
+#include "platform/Files.h"
 #include "tests/catalogue/scan/DriveFixture.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -193,6 +195,141 @@ TEST(DriveMap, PinnedFolderReportsTheVolumeThatHoldsItAndItsOwnSpace) {
     EXPECT_EQ(map.Space('Y').totalBytes, -1); // the folder is not there
     EXPECT_EQ(map.Space('Q').totalBytes, -1); // no drive
     EXPECT_FALSE(map.Volume('Q').has_value());
+}
+
+// Letters remembered for volumes: each step changes the mount table and reads
+// the map again over the same memory; no step moves a letter that was given.
+TEST(DriveMap, AVolumeKeepsItsLetterWhileOthersComeAndGo) {
+    DriveFixture fixture("desktop");
+    const std::string desktop = fixture.MountInfo();
+    const auto without = [](std::string text, const std::string& prefix) {
+        const std::size_t at = text.find(prefix);
+        return text.erase(at, text.find('\n', at) + 1 - at);
+    };
+    const auto tmpfs = [](int minor, const std::string& point) {
+        return "90 28 0:" + std::to_string(minor) + " / " + point + " rw - tmpfs tmpfs rw\n";
+    };
+    struct Step {
+        const char* what;
+        std::string mountInfo;
+        std::vector<std::string> drives;
+    };
+    const std::vector<Step> steps = {
+        {"first reading: mount-point order", desktop, kDesktopDrives},
+        {"a tmpfs that sorts first takes a new letter", desktop + tmpfs(91, "/aaa"),
+         DesktopWith({"M 6 /aaa"})},
+        {"the card and the EFI partition go: their letters stay free",
+         without(without(desktop, "60 28 8:17"), "44 43 259:1") + tmpfs(91, "/aaa") +
+             tmpfs(92, "/media/zzz"),
+         {"C 3 /", "E 2 /media/ana/BACKUP (2019)", "G 5 /media/ana/Ubuntu-Server 22.04.3 LTS amd64",
+          "H 4 /mnt/nas", "I 3 /mnt/windows", "J 6 /run", "K 6 /run/user/1000", "L 6 /tmp",
+          "M 6 /aaa", "N 6 /media/zzz"}},
+        {"the card comes back on another mount point, by its UUID",
+         without(without(desktop, "60 28 8:17"), "44 43 259:1") + tmpfs(91, "/aaa") +
+             tmpfs(92, "/media/zzz") + "61 28 8:17 / /media/ana/USB1 rw - vfat /dev/sdb1 rw\n",
+         {"C 3 /", "E 2 /media/ana/BACKUP (2019)", "F 2 /media/ana/USB1",
+          "G 5 /media/ana/Ubuntu-Server 22.04.3 LTS amd64", "H 4 /mnt/nas", "I 3 /mnt/windows",
+          "J 6 /run", "K 6 /run/user/1000", "L 6 /tmp", "M 6 /aaa", "N 6 /media/zzz"}},
+        {"a tmpfs mounted again where it was has its letter again",
+         desktop + tmpfs(93, "/media/zzz"), DesktopWith({"N 6 /media/zzz"})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        fixture.WriteMountInfo(step.mountInfo);
+        EXPECT_EQ(Describe(DriveMap::Read(fixture.Roots())), step.drives);
+    }
+}
+
+TEST(DriveMap, PinsStillRuleAndTheVolumeTheyDisplaceGetsItsLetterBack) {
+    DriveFixture fixture("desktop");
+    ASSERT_EQ(Describe(DriveMap::Read(fixture.Roots())), kDesktopDrives);
+    // F is pinned elsewhere: the card takes a letter for this reading only.
+    std::vector<std::string> pinned = kDesktopDrives;
+    pinned.erase(std::find(pinned.begin(), pinned.end(), "F 2 /media/ana/USB STICK"));
+    pinned.push_back("F 3 /srv/pinned pinned");
+    pinned.push_back("M 2 /media/ana/USB STICK");
+    std::sort(pinned.begin(), pinned.end());
+    EXPECT_EQ(Describe(DriveMap::Read(fixture.Roots("F=/srv/pinned"))), pinned);
+    // Without the pin the card has its own letter again.
+    EXPECT_EQ(Describe(DriveMap::Read(fixture.Roots())), kDesktopDrives);
+}
+
+TEST(DriveMap, LettersOfAbsentVolumesAreGivenOverOnlyWhenNoneIsLeft) {
+    DriveFixture fixture("container");
+    const auto table = [](const std::string& prefix, int count) {
+        std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        for (int i = 0; i < count; ++i)
+            text += "2 1 0:" + std::to_string(40 + i) + " / /mnt/" + prefix +
+                    std::to_string(10 + i) + " rw - tmpfs tmpfs rw\n";
+        return text;
+    };
+    fixture.WriteMountInfo(table("a", 23));
+    const DriveMap first = DriveMap::Read(fixture.Roots());
+    EXPECT_EQ(first.FolderOf('D'), "/mnt/a10");
+    EXPECT_EQ(first.FolderOf('Z'), "/mnt/a32");
+    // Two of them go, a third stays, and three new ones come: the two letters
+    // remembered longest ago are given over, the third new mount has none.
+    std::string next = table("a", 23);
+    for (const char* gone : {"/mnt/a10 ", "/mnt/a11 "}) {
+        const std::size_t at = next.find(gone);
+        const std::size_t start = next.rfind('\n', at) + 1;
+        next.erase(start, next.find('\n', at) + 1 - start);
+    }
+    next += "3 1 0:90 / /mnt/b1 rw - tmpfs tmpfs rw\n3 1 0:91 / /mnt/b2 rw - tmpfs tmpfs rw\n"
+            "3 1 0:92 / /mnt/b3 rw - tmpfs tmpfs rw\n";
+    fixture.WriteMountInfo(next);
+    const DriveMap second = DriveMap::Read(fixture.Roots());
+    EXPECT_EQ(second.FolderOf('D'), "/mnt/b1");
+    EXPECT_EQ(second.FolderOf('E'), "/mnt/b2");
+    EXPECT_EQ(second.LetterOf("/mnt/b3"), 'C');
+    EXPECT_EQ(second.FolderOf('F'), "/mnt/a12");
+    EXPECT_EQ(second.FolderOf('Z'), "/mnt/a32");
+}
+
+TEST(DriveMap, MemoryIsReadWithCareAndItsLossLeavesTheLetters) {
+    DriveFixture fixture("desktop");
+    // A tmpfs whose mount point holds a backslash and a line break.
+    fixture.WriteMountInfo(fixture.MountInfo() +
+                           "90 28 0:90 / /srv/a\\134b\\012c rw - tmpfs tmpfs rw\n");
+    const DriveRoots roots = fixture.Roots();
+    const std::string folder = roots.letterMemory.substr(0, roots.letterMemory.rfind('/'));
+    std::filesystem::create_directories(folder);
+    // Malformed lines are left out; the first line of a letter or a volume holds.
+    WriteFileAtomically(roots.letterMemory, "garbage\nC mount /tmp\nQ mount /run\nQ mount "
+                                            "/tmp\nR mount /run\nS uuid 1A2B-3C4D /\n");
+    const DriveMap map = DriveMap::Read(roots);
+    EXPECT_EQ(map.FolderOf('Q'), "/run");
+    EXPECT_EQ(map.FolderOf('S'), "/media/ana/USB STICK");
+    EXPECT_EQ(map.FolderOf('R'), "");
+    EXPECT_EQ(map.FolderOf('C'), "/");
+    EXPECT_EQ(map.FolderOf('D'), "/boot/efi");
+    EXPECT_EQ(map.FolderOf('E'), "/media/ana/BACKUP (2019)");
+    EXPECT_EQ(map.FolderOf('J'), "/srv/a\\b\nc");
+    // What was given is written back, escapes and all, and read the same way.
+    EXPECT_NE(ReadWholeFile(roots.letterMemory).find("J mount /srv/a\\134b\\012c\n"),
+              std::string::npos)
+        << ReadWholeFile(roots.letterMemory);
+    EXPECT_EQ(Describe(DriveMap::Read(roots)), Describe(map));
+
+    // A memory that cannot be written: the letters are given all the same.
+    DriveRoots lost = fixture.Roots();
+    lost.letterMemory = "/proc/version/sorvane/drive-letters";
+    fixture.WriteMountInfo(fixture.MountInfo().substr(0, fixture.MountInfo().rfind("90 28")));
+    EXPECT_EQ(Describe(DriveMap::Read(lost)), kDesktopDrives);
+}
+
+TEST(DriveMap, SecondMountOfOneFolderOfAVolumeIsNamedByItsMountPoint) {
+    DriveFixture fixture("desktop");
+    fixture.WriteMountInfo(fixture.MountInfo() +
+                           "70 28 8:17 / /srv/card rw - vfat /dev/sdb1 rw\n"
+                           "71 28 8:17 /photos /srv/photos rw - vfat /dev/sdb1 rw\n");
+    const DriveMap map = DriveMap::Read(fixture.Roots());
+    EXPECT_EQ(map.Find('F')->volume, "uuid 1A2B-3C4D /");
+    EXPECT_EQ(map.Find('L')->volume, "mount /srv/card");
+    EXPECT_EQ(map.Find('M')->volume, "uuid 1A2B-3C4D /photos");
+    EXPECT_EQ(map.FindVolume("mount /srv/card"), map.Find('L'));
+    EXPECT_EQ(map.FindVolume("mount /nowhere"), nullptr);
+    EXPECT_EQ(map.Find('J')->volume, "mount /run");
 }
 
 TEST(SerialFromUuid, TakesTheSerialWindowsWouldReport) {

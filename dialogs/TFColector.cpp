@@ -29,6 +29,7 @@
 #include "ui/SlotBarrier.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -662,6 +663,8 @@ void TFColector::SBGuardarClick() {
     const QString path = PreguntaFicheroGuardar(request);
     if (path.isEmpty()) return;
     try {
+        // Two copies saving into one folder write one after the other.
+        const std::unique_ptr<TFolderLock> lock = LockFolderOf(path.toStdString());
         SaveGridToFile(*SGColector, path.toStdString());
     } catch (const EInOutError& error) {
         host_.MuestraMensaje(error.what());

@@ -200,12 +200,17 @@ public:
     // The same for a file already read (on a worker thread of the start-up load).
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
                              CatalogueRead read);
+    // The lock of the catalogue root (LockForWrite), or nothing after the
+    // message that the root is busy or cannot be locked.
+    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
     // Two copies of the program on one root: true when the file of the
     // catalogue node `node` is as it was read or last written here, so that a
-    // write of it loses no one's change. Otherwise nothing may be written: the
-    // user is told that the file (named) was changed on disk since it was
-    // loaded, and asked whether to load it again (RecargaCatalogo on yes); false.
-    // A file that is not there at all counts as unchanged: the write reports it.
+    // write of it loses no one's change; called with the root's lock held.
+    // Otherwise nothing may be written, and false: when the file was changed
+    // the user is told (naming it) and asked whether to load it again
+    // (RecargaCatalogo on yes); when it is no longer there (deleted, renamed or
+    // moved by another program) the user is told so and asked whether to load
+    // the whole tree again (RecargaArbol on yes).
     bool CatalogoIntacto(QTreeWidgetItem* node) override;
     // Takes the identity of the node's file after a write of our own.
     void RecuerdaIdentidad(QTreeWidgetItem* node) override;
@@ -213,6 +218,9 @@ public:
     // and, when the grid showed the catalogue, it lists its root again. A file
     // that no longer loads is reported and the node keeps its lines.
     void RecargaCatalogo(QTreeWidgetItem* node);
+    // Builds the tree again from the catalogue root, as at start-up: no node
+    // selected, no cut, the editors' nodes forgotten.
+    void RecargaArbol();
     void ActivaBotonesArbol(QTreeWidgetItem* node);
     static std::string GetNodePath(QTreeWidgetItem* node);
     // The host folder of a collection node, or the host file of a catalogue

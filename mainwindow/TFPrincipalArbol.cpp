@@ -8,16 +8,23 @@
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
+#include "dialogs/TFCambiarCatalogo.h"
+#include "dialogs/TFCambiarDescripcion.h"
 #include "mainwindow/TFFinal.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "ui/BusyGuard.h"
 #include "ui/RadioGroup.h"
+#include "ui/ScopeGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -199,16 +206,64 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
     }
 }
 
+std::unique_ptr<TFolderLock> TFPrincipal::BloqueaRaiz() {
+    try {
+        return LockForWrite(BaseFolder);
+    } catch (const EFolderBusy&) {
+        MuestraMensaje(LeeTexto("M", "M_RAIZ_OCUPADA"));
+    } catch (const EInOutError& e) {
+        MuestraMensaje(LeeTexto("M", "M_RAIZ_SIN_CERROJO") + "\r\n" + e.what());
+    }
+    return nullptr;
+}
+
 bool TFPrincipal::CatalogoIntacto(QTreeWidgetItem* node) {
     if (!EsCatalogo(node)) return true;
     const std::string path = FicheroDeCatalogo(node);
     const std::optional<FileIdentity> now = IdentityOf(path);
-    // A file gone is no one's newer catalogue: the write itself says what is wrong.
-    if (!now || now == AsNodo(node)->Identity()) return true;
+    if (now && now == AsNodo(node)->Identity()) return true;
+    if (!now) {
+        // Written under its old name it would come back, or be there twice.
+        if (PreguntaSiNo(TituloAplicacion(),
+                         Q(LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path)))
+            RecargaArbol();
+        return false;
+    }
     if (PreguntaSiNo(TituloAplicacion(),
                      Q(LeeTexto("M", "M_CATALOGO_CAMBIADO") + "\r\n\r\n" + path)))
         RecargaCatalogo(node);
     return false;
+}
+
+void TFPrincipal::RecargaArbol() {
+    TBusyGuard busy(BusyFlag);
+    // The editors' nodes go with the tree; what they hold stays in them.
+    if (FCambiarDescripcion != nullptr) FCambiarDescripcion->OlvidaNodo();
+    if (FCambiarCatalogo != nullptr) FCambiarCatalogo->OlvidaNodo();
+    CutNode = nullptr;
+    CutPath.clear();
+    CurrentCatalogueNode = nullptr;
+    CurrentFolderPath.clear();
+    CatalogueCollectionPath.clear();
+    CollectionPath.clear();
+    {
+        const QSignalBlocker quiet(Arbol);
+        Arbol->setUpdatesEnabled(false);
+        const TScopeGuard drawn([this] { Arbol->setUpdatesEnabled(true); });
+        Arbol->clear();
+        TotalEntryCount = 0;
+        CatalogueCount = 0;
+        CargaArbol("", nullptr);
+        Arbol->collapseAll();
+        OrdenaArbol();
+        Arbol->setCurrentItem(nullptr);
+    }
+    SGDirectorio->SetRowCount(2);
+    SGDirectorio->ClearRow(1);
+    SGDirectorio->SetRowTag(1, kRowEmpty);
+    ArbolChange(nullptr);
+    ActivaBotonesDirectorio(0);
+    ActualizaContadores();
 }
 
 void TFPrincipal::RecuerdaIdentidad(QTreeWidgetItem* node) {

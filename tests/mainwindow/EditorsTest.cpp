@@ -147,7 +147,7 @@ protected:
     // The entries of a folder, sorted.
     static std::vector<std::string> Listing(const fs::path& folder) {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const fs::directory_entry& entry : EntriesBesideLock(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -449,7 +449,10 @@ TEST_F(EditorsTest, AFailedWriteLeavesTheCatalogueAsItWas) {
     QTreeWidgetItem* node = TreeNode("Backups/Disco");
     const int picture = node->data(0, Qt::UserRole).toInt();
     const std::vector<std::string> before = MemoryLines("Backups/Disco");
-    // The collection's folder goes away while the window is open: nothing can be written there.
+    const std::string path = FPrincipal->FicheroDeCatalogo(node);
+    // The collection's folder goes away while the window is open: the
+    // catalogue is gone, which the user is told, and nothing is written.
+    recorder_.answer = false;
     When(FCambiarCatalogo, [this] {
         fs::rename(root_ / "Backups", root_ / "Moved");
         FCambiarCatalogo->ENueva->setText("Renamed");
@@ -458,14 +461,36 @@ TEST_F(EditorsTest, AFailedWriteLeavesTheCatalogueAsItWas) {
     });
     FPrincipal->SBCambiar->click();
     EXPECT_TRUE(leftOpen_);
-    ASSERT_EQ(recorder_.messages.size(), 1u);
-    EXPECT_EQ(recorder_.messages[0].rfind(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT"), 0), 0u)
-        << recorder_.messages[0];
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 1u);
+    EXPECT_EQ(recorder_.questions[0].second.toStdString(),
+              LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path);
     EXPECT_EQ(TreeNode("Backups/Disco"), node);
     EXPECT_EQ(node->data(0, Qt::UserRole).toInt(), picture);
     EXPECT_EQ(MemoryLines("Backups/Disco"), before);
     EXPECT_EQ(Listing(root_ / "Moved"), std::vector<std::string>{"Disco.TCT"});
     EXPECT_EQ(Load(root_ / "Moved" / "Disco.TCT"), discoLines_);
+
+    // The write itself fails (a fault injected at its publishing): the
+    // could-not-save message with the reason, and everything as it was.
+    fs::rename(root_ / "Moved", root_ / "Backups");
+    const test::FailedPublish fault("Disco.TCT", EIO);
+    When(FCambiarCatalogo, [] {
+        FCambiarCatalogo->RGTipoDiscoNuevo->SetItemIndex(7);
+        FCambiarCatalogo->BBAceptar->click();
+    });
+    FPrincipal->SBCambiar->click();
+    EXPECT_EQ(fault.Refused(), 1);
+    EXPECT_TRUE(leftOpen_);
+    ASSERT_EQ(recorder_.messages.size(), 1u);
+    EXPECT_EQ(recorder_.messages[0].rfind(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT"), 0), 0u)
+        << recorder_.messages[0];
+    EXPECT_NE(recorder_.messages[0].find(std::strerror(EIO)), std::string::npos);
+    EXPECT_EQ(TreeNode("Backups/Disco"), node);
+    EXPECT_EQ(node->data(0, Qt::UserRole).toInt(), picture);
+    EXPECT_EQ(MemoryLines("Backups/Disco"), before);
+    EXPECT_EQ(Listing(root_ / "Backups"), std::vector<std::string>{"Disco.TCT"});
+    EXPECT_EQ(Load(root_ / "Backups" / "Disco.TCT"), discoLines_);
 }
 
 TEST_F(EditorsTest, HeaderEditorShowsOnceAndIsNotResetWhenActivatedAgain) {
@@ -646,15 +671,26 @@ TEST_F(EditorsTest, AFailedDescriptionSaveLeavesMemoryAsTheFileIs) {
     Select("Backups/Disco");
     const int row = Row("report.doc");
     FPrincipal->SGDirectorio->SetCurrentCell(2, row);
-    recorder_.onQuestion = [this] { fs::rename(root_ / "Backups", root_ / "Moved"); };
+    // Moved away while the question is open: the catalogue is gone, which the
+    // user is told (naming its file), and nothing is written; the tree stays.
+    recorder_.onQuestion = [this] {
+        if (fs::exists(root_ / "Backups"))
+            fs::rename(root_ / "Backups", root_ / "Moved");
+        else
+            recorder_.answer = false;
+    };
     EditDescription("Lost?");
     Open(Gesture::Button);
     EXPECT_TRUE(leftOpen_);
-    ASSERT_EQ(recorder_.messages.size(), 1u);
-    EXPECT_NE(recorder_.messages[0].find("Disco.TCT"), std::string::npos) << recorder_.messages[0];
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 2u);
+    EXPECT_TRUE(recorder_.questions[1].second.toStdString().starts_with(
+        LeeTexto("M", "M_CATALOGO_DESAPARECIDO")));
+    EXPECT_NE(recorder_.questions[1].second.toStdString().find("Disco.TCT"), std::string::npos);
     EXPECT_EQ(MemoryLines("Backups/Disco"), discoLines_);
     EXPECT_EQ(FPrincipal->SGDirectorio->CellText(1, row), "");
-    EXPECT_TRUE(FPrincipal->SBPrincipal->Panels(1).Text().isEmpty());
+    EXPECT_NE(FPrincipal->SBPrincipal->Panels(1).Text().toStdString(),
+              LeeTexto("M", "M_ALMACENANDO_DESC"));
     EXPECT_EQ(Load(root_ / "Moved" / "Disco.TCT"), discoLines_);
 }
 

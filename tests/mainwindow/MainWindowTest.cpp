@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -107,6 +108,21 @@ TEST_F(MainWindowTest, MissingEnglishFileEndsTheStart) {
     EXPECT_TRUE(FPrincipal->StartupFailed());
     ASSERT_EQ(recorder_.messages.size(), 1u);
     EXPECT_EQ(recorder_.messages[0], "SYSTEM: Fatal error. English.ini not found.");
+}
+
+// The program ends after that message: the body gives 1 without running its
+// loop (a loop left running would be ended by the timer, with 99), and the
+// main window is not left open.
+TEST_F(MainWindowTest, MissingEnglishFileEndsTheProgram) {
+    FPrincipal->ProgramFolderOverride = root_.string() + "/";
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    stop.start(3000);
+    EXPECT_EQ(EjecutaPrograma(), 1);
+    EXPECT_FALSE(FPrincipal->isVisible());
+    EXPECT_EQ(recorder_.messages,
+              std::vector<std::string>{"SYSTEM: Fatal error. English.ini not found."});
 }
 
 TEST_F(MainWindowTest, LoadsGoodCataloguesAndReportsDamagedOnes) {

@@ -536,6 +536,7 @@ void TFPrincipal::FormActivate() {
         FFinal->hide();
     }
     startupDone_ = true;
+    MuestraErroresCarga();
     SBPrincipal->Panels(1).SetText("");
     ActivaBotonesArbol(nullptr);
     ActivaBotonesDirectorio(0);

@@ -195,7 +195,15 @@ public:
     void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
     void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
     void CuentaCatalogos(const std::string& folder);
+    // Builds the tree below `folder`. The entries that cannot be used (a
+    // collection folder that cannot be read, a catalogue file that cannot be
+    // opened or read (a FIFO, a device, a locked file), is damaged or bears
+    // another name) are not shown one box each but kept, each with its reason,
+    // for MuestraErroresCarga.
     void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
+    // The entries the last tree build could not use, listed once in the error
+    // window; nothing when there were none.
+    void MuestraErroresCarga();
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection);
     // The same for a file already read (on a worker thread of the start-up load).
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
@@ -403,6 +411,10 @@ public:
     QString DateTimeFormat;
     long long TotalEntryCount = 0;
     long long CatalogueCount = 0;
+    // The entries of the root the tree build could not use, each with its
+    // reason; collected while it runs (LoadErrors points here), shown after.
+    std::vector<std::string> ErroresCarga;
+    std::vector<std::string>* LoadErrors = nullptr;
     int MouseDownX = 0;
     int MouseDownY = 0;
 

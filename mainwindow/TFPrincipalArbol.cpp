@@ -10,6 +10,7 @@
 #include "dialogs/Modal.h"
 #include "dialogs/TFCambiarCatalogo.h"
 #include "dialogs/TFCambiarDescripcion.h"
+#include "mainwindow/TFErrores.h"
 #include "mainwindow/TFFinal.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Directory.h"
@@ -109,16 +110,22 @@ struct RootFolder {
 
 // `folder` and every folder below it in tree order: a folder, then each of its
 // sub-folders with everything below it, in the order the file system lists them.
+// A folder that cannot be listed stays (an empty collection) and adds its path
+// and the system's reason to `errors`.
 void ListRootFolders(const std::string& base, const std::string& folder, int parent,
-                     std::vector<RootFolder>& folders) {
+                     std::vector<RootFolder>& folders, std::vector<std::string>& errors) {
     const int index = static_cast<int>(folders.size());
     folders.push_back({folder, parent, {}});
-    const std::vector<DirectoryEntry> entries = ListDirectory(base + folder);
+    std::vector<DirectoryEntry> entries;
+    std::string reason;
+    if (!ListDirectory(base + folder, entries, reason))
+        errors.push_back(base + folder + ": " + reason);
     for (const DirectoryEntry& entry : entries)
         if (!entry.isDirectory && IsCatalogueFileName(entry.name))
             folders[static_cast<std::size_t>(index)].catalogues.push_back(entry.name);
     for (const DirectoryEntry& entry : entries)
-        if (entry.isDirectory) ListRootFolders(base, folder + entry.name + "/", index, folders);
+        if (entry.isDirectory)
+            ListRootFolders(base, folder + entry.name + "/", index, folders, errors);
 }
 
 } // namespace
@@ -127,8 +134,11 @@ void ListRootFolders(const std::string& base, const std::string& folder, int par
 // files ahead while the nodes are made here in tree order: the tree, the counts
 // and the messages are those of one catalogue loaded after the other.
 void TFPrincipal::CargaArbol(const std::string& folder, QTreeWidgetItem* parent) {
+    ErroresCarga.clear();
+    LoadErrors = &ErroresCarga;
+    const TScopeGuard collected([this] { LoadErrors = nullptr; });
     std::vector<RootFolder> folders;
-    ListRootFolders(BaseFolder, folder, -1, folders);
+    ListRootFolders(BaseFolder, folder, -1, folders, ErroresCarga);
     std::vector<std::string> paths;
     for (const RootFolder& f : folders)
         for (const std::string& name : f.catalogues)
@@ -179,7 +189,11 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
             QCoreApplication::processEvents();
         });
         if (!loaded.lines) {
-            MuestraMensaje(LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + path);
+            const std::string refused = LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + path;
+            if (LoadErrors != nullptr)
+                LoadErrors->push_back(refused);
+            else
+                MuestraMensaje(refused);
             return nullptr;
         }
         auto* node = new TNodoArbol(NodeKind::Catalogue);
@@ -200,10 +214,23 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
         AsignaIconoDisco(node, code);
         return node;
     } catch (const std::exception& e) {
+        if (LoadErrors != nullptr) {
+            LoadErrors->push_back(path + ": " + e.what());
+            return nullptr;
+        }
         MuestraMensaje(CapitalizeFirst(InternalErrorWord()) + " CargaFichero(): " + path + "\r\n" +
                        e.what());
         return nullptr;
     }
+}
+
+void TFPrincipal::MuestraErroresCarga() {
+    if (ErroresCarga.empty()) return;
+    FErrores->Limpia();
+    for (const std::string& line : ErroresCarga)
+        FErrores->Agrega(line);
+    ErroresCarga.clear();
+    FErrores->MuestraSiHayErrores(TituloAplicacion() + Q(LeeTexto("M", "M_TITULO_FERRORES")));
 }
 
 std::unique_ptr<TFolderLock> TFPrincipal::BloqueaRaiz() {
@@ -264,6 +291,7 @@ void TFPrincipal::RecargaArbol() {
     ArbolChange(nullptr);
     ActivaBotonesDirectorio(0);
     ActualizaContadores();
+    MuestraErroresCarga();
 }
 
 void TFPrincipal::RecuerdaIdentidad(QTreeWidgetItem* node) {

@@ -121,10 +121,11 @@ TEST_F(LanguageFileOnDisk, AFileThatIsNoRegularFileOpensEmptyWithoutWaiting) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(5);
-        bool fine = TLanguageFile(fifo).ReadString("W", "OK", kDefault) == kDefault &&
-                    TLanguageFile("/dev/zero").ReadString("W", "OK", kDefault) == kDefault &&
-                    TLanguageFile((folder_ / "german.ini").string())
-                            .ReadString("W", "OK", kDefault) == kDefault;
+        bool fine =
+            TLanguageFile(fifo).ReadString("W", "OK", kDefault) == kDefault &&
+            TLanguageFile("/dev/zero").ReadString("W", "OK", kDefault) == kDefault &&
+            TLanguageFile((folder_ / "german.ini").string()).ReadString("W", "OK", kDefault) ==
+                kDefault;
         AbreIdioma(english);
         fine = fine && TextoEnCadaIdioma("W", "OK") == std::vector<std::string>{"OK"};
         ::_exit(fine ? 0 : 1);

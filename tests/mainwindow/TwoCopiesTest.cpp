@@ -6,10 +6,13 @@
 #include "app/StandingWindows.h"
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/CatalogueLoader.h"
+#include "catalogue/format/LineBuilders.h"
+#include "catalogue/scan/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/TFCambiarCatalogo.h"
 #include "dialogs/TFCambiarColeccion.h"
 #include "dialogs/TFCambiarDescripcion.h"
+#include "dialogs/TFColector.h"
 #include "mainwindow/TFPrincipal.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "ui/StringGrid.h"
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,6 +30,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,7 +51,7 @@ struct Shared {
     pthread_barrier_t barrier;
     Outcome outcome[2];
     int faults;
-    char report[2048];
+    char report[16384];
 };
 
 Shared* MakeShared() {
@@ -87,7 +92,10 @@ std::string DescriptionIn(const fs::path& path, const std::string& name) {
 // One copy of the program: its windows on the root, the answers it gives.
 class Copy {
 public:
-    Copy(const fs::path& root, const fs::path& settings) {
+    Copy(const fs::path& root, const fs::path& settings, const fs::path& collectorFile) {
+        recorder_.onSaveFile = [collectorFile](const SaveFileRequest&) {
+            return QString::fromStdString(collectorFile.string());
+        };
         recorder_.Install();
         recorder_.onQuestion = [this] {
             // The questions before a write are answered yes; the offer to
@@ -126,6 +134,10 @@ public:
         act_ = std::move(act);
         write();
         act_ = {};
+        // A name another copy took is refused as a change of that copy is.
+        if (recorder_.messages.size() == 1 &&
+            recorder_.messages[0] == LeeTexto("M", "M_NOMBRE_REPETIDO"))
+            return Outcome::Refused;
         if (!recorder_.messages.empty()) {
             failure_ = recorder_.messages.front();
             return Outcome::Failed;
@@ -197,6 +209,39 @@ void SaveSettings() {
     } catch (const std::exception& e) {
         FPrincipal->MuestraMensaje(e.what());
     }
+}
+
+// A re-catalogue of X/Disco, its folder scanned again.
+Outcome Recatalogue(Copy& copy) {
+    Select("X/Disco");
+    return copy.Run([] { FPrincipal->SBRecatalogar->click(); }, FCrearCarpeta,
+                    [] { FCrearCarpeta->BBNuevoCatalogo->click(); });
+}
+
+// A new folder catalogue "Nuevo" in X, of the folder `tree`/other.
+Outcome NewCatalogue(Copy& copy, const fs::path& other) {
+    Select("X");
+    return copy.Run([] { FPrincipal->SBNuevaCarpeta->click(); }, FCrearCarpeta,
+                    [other] {
+                        if (!FCrearCarpeta->EligeCarpeta(other.string())) return;
+                        FCrearCarpeta->ENombre->setText("Nuevo");
+                        FCrearCarpeta->BBNuevoCatalogo->click();
+                        FCrearCarpeta->hide();
+                    });
+}
+
+Outcome SaveCollector(Copy& copy) {
+    return copy.Run([] { FColector->SBGuardarClick(); });
+}
+
+// Waits a little longer each round.
+void Later(int round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
+}
+
+// The catalogued folders, as drive X: docs (a.txt, b.txt) and other (c.txt).
+fs::path Tree(const fs::path& root) {
+    return root.parent_path() / (root.filename().string() + "-tree");
 }
 
 // A race: what each copy does, and what must hold of the root afterwards.
@@ -277,6 +322,47 @@ const std::vector<Race>& Races() {
                  return e;
              return b == Outcome::Done ? Described(root / files[0], "a.txt", Text("B", r)) : "";
          }},
+        // The longer writes are met at every point: the other copy starts a
+        // little later each round.
+        {"a re-catalogue and a description", [](Copy& c, int) { return Recatalogue(c); },
+         [](Copy& c, int r) {
+             Later(r);
+             return Describe(c, "a.txt", QString::fromStdString(Text("B", r)));
+         },
+         [](const fs::path& root, Outcome, Outcome b, const std::vector<std::string>& files,
+            int r) -> std::string {
+             if (std::string e = One(files, "X/Disco.tct"); !e.empty()) return e;
+             if (fs::exists(root / "X" / "Disco.RCT")) return "the scan's file was left";
+             return b == Outcome::Done ? Described(root / files[0], "a.txt", Text("B", r)) : "";
+         }},
+        {"a new catalogue and a rename into its name",
+         [](Copy& c, int) { return NewCatalogue(c, Tree(fs::current_path()) / "other"); },
+         [](Copy& c, int r) {
+             Later(r);
+             return RenameCatalogue(c);
+         },
+         [](const fs::path& root, Outcome a, Outcome b, const std::vector<std::string>& files,
+            int) -> std::string {
+             if (a == Outcome::Done && b == Outcome::Done) return "both took the name";
+             if (a == Outcome::Done) {
+                 if (files != std::vector<std::string>{"X/Disco.tct", "X/Nuevo.tct"})
+                     return "not the two catalogues: " + std::to_string(files.size());
+                 return DescriptionIn(root / "X" / "Nuevo.tct", "c.txt") != "<none>"
+                            ? ""
+                            : "the new catalogue is not the scan";
+             }
+             if (std::string e = One(files, b == Outcome::Done ? "X/Nuevo.tct" : "X/Disco.tct");
+                 !e.empty())
+                 return e;
+             return DescriptionIn(root / files[0], "a.txt") != "<none>"
+                        ? ""
+                        : "the renamed catalogue was replaced";
+         }},
+        {"two collector saves", [](Copy& c, int) { return SaveCollector(c); },
+         [](Copy& c, int) { return SaveCollector(c); },
+         [](const fs::path&, Outcome, Outcome, const std::vector<std::string>&, int) {
+             return std::string();
+         }},
         {"two settings saves", [](Copy& c, int) { return c.Run(SaveSettings); },
          [](Copy& c, int) { return c.Run(SaveSettings); },
          [](const fs::path&, Outcome, Outcome, const std::vector<std::string>&, int) {
@@ -293,8 +379,10 @@ void ResetRoot(const fs::path& root) {
         if (entry.path().filename() != ".sorvane.lock") fs::remove_all(entry.path());
     fs::create_directories(root / "X");
     fs::create_directories(root / "Y");
-    WriteLines(root / "X" / "Disco.tct", {HeaderLine("Disco"), FolderLine("E:\\"),
-                                          FileLine("a.txt", 10), FileLine("b.txt", 20)});
+    WriteLines(root / "X" / "Disco.tct",
+               {LineaCabecera("Disco", "Dirs", "0000-0000", "X:\\docs", "", 3, 0, 30, ""),
+                LineaCarpetaRelativa("\\", kDos2001, kDos2001, 0, 1), FileLine("a.txt", 10),
+                FileLine("b.txt", 20)});
     WriteLines(root / "Other.tct", {HeaderLine("Other"), FolderLine("E:\\"), FileLine("c", 1)});
 }
 
@@ -306,7 +394,7 @@ void Note(Shared& shared, const std::string& text) {
 
 // The life of one copy: every race, round after round, in step with the other.
 int RunCopy(int self, Shared& shared, const fs::path& root, const fs::path& settings) {
-    Copy copy(root, settings);
+    Copy copy(root, settings, settings.parent_path() / "col1.clt");
     if (!copy.Started()) return 2;
     for (const Race& race : Races()) {
         for (int round = 0; round < kRounds; ++round) {
@@ -318,6 +406,8 @@ int RunCopy(int self, Shared& shared, const fs::path& root, const fs::path& sett
             // Released together.
             const Outcome outcome = self == 0 ? race.first(copy, round) : race.second(copy, round);
             shared.outcome[self] = outcome;
+            if (std::getenv("SORVANE_RACE_TRACE"))
+                std::fprintf(stderr, "OUT %s %d %d\n", race.name, self, static_cast<int>(outcome));
             if (outcome == Outcome::Failed)
                 Note(shared, std::string(race.name) + ": a write failed: " + copy.Failure());
             pthread_barrier_wait(&shared.barrier);
@@ -335,6 +425,14 @@ class TwoCopiesTest : public WindowTestRoot {};
 
 TEST_F(TwoCopiesTest, RacingWritesLoseNothingAndBringNothingBack) {
     EnterNewRoot("two-copies");
+    root_ = fs::canonical(root_);
+    const fs::path tree = Tree(root_);
+    fs::create_directories(tree / "docs");
+    fs::create_directories(tree / "other");
+    WriteFixedFile(tree / "docs" / "a.txt", 10);
+    WriteFixedFile(tree / "docs" / "b.txt", 20);
+    WriteFixedFile(tree / "other" / "c.txt", 30);
+    ::setenv("SORVANE_DRIVES", ("X=" + tree.string()).c_str(), 1);
     const fs::path settings = OwnedTempFolder("two-copies-settings") / "sorvane.ini";
     Shared* shared = MakeShared();
     std::vector<pid_t> copies;
@@ -348,6 +446,8 @@ TEST_F(TwoCopiesTest, RacingWritesLoseNothingAndBringNothingBack) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    ::unsetenv("SORVANE_DRIVES");
+    fs::remove_all(tree);
     EXPECT_EQ(shared->faults, 0) << shared->report;
     pthread_barrier_destroy(&shared->barrier);
     ::munmap(shared, sizeof(Shared));

@@ -183,7 +183,10 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
 TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* collection,
                                       CatalogueRead read) {
     try {
+        // An upgrade writes the file: under the root's lock, as every write is.
+        std::unique_ptr<TFolderLock> upgradeLock;
         LoadedCatalogue loaded = TerminaCatalogo(path, std::move(read), [&] {
+            if (!upgradeLock) upgradeLock = LockForWrite(BaseFolder);
             FFinal->LProgreso->setText(Q(LeeTexto("L", "ACTUALIZANDO_TCT") + path));
             FFinal->LProgreso->repaint();
             QCoreApplication::processEvents();

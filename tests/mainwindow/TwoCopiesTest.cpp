@@ -13,11 +13,13 @@
 #include "dialogs/TFCambiarColeccion.h"
 #include "dialogs/TFCambiarDescripcion.h"
 #include "dialogs/TFColector.h"
+#include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "ui/StringGrid.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -132,8 +134,12 @@ public:
         refused_ = false;
         actWindow_ = window;
         act_ = std::move(act);
+        const int errorWindows = recorder_.errorWindows;
         write();
         act_ = {};
+        // What the error window lists (a tree built again) failed too.
+        if (recorder_.errorWindows != errorWindows)
+            recorder_.messages.push_back(FErrores->MErrores->toPlainText().toStdString());
         // A name another copy took is refused as a change of that copy is.
         if (recorder_.messages.size() == 1 &&
             recorder_.messages[0] == LeeTexto("M", "M_NOMBRE_REPETIDO"))

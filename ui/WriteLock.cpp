@@ -6,10 +6,15 @@
 
 namespace sorvane {
 
+std::chrono::milliseconds& WriteLockWait() {
+    static std::chrono::milliseconds wait = std::chrono::seconds(5);
+    return wait;
+}
+
 std::unique_ptr<TFolderLock> LockForWrite(const std::string& folder) {
     bool cursorShown = false;
     FolderLockWait wait;
-    wait.limit = kWriteLockWait;
+    wait.limit = WriteLockWait();
     wait.onWait = [&cursorShown] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorShown = true;

@@ -9,11 +9,12 @@
 
 namespace sorvane {
 
-// How long a window waits for the lock before it gives up.
-inline constexpr std::chrono::seconds kWriteLockWait{5};
+// How long a window waits for the lock before it gives up: 5 seconds (tests
+// shorten it).
+std::chrono::milliseconds& WriteLockWait();
 
 // Takes the lock of `folder`; raises what TFolderLock raises (EFolderBusy after
-// kWriteLockWait, EInOutError when the lock file cannot be made).
+// WriteLockWait(), EInOutError when the lock file cannot be made).
 std::unique_ptr<TFolderLock> LockForWrite(const std::string& folder);
 // The same for the folder that holds the file `path`.
 std::unique_ptr<TFolderLock> LockFolderOf(const std::string& path);

@@ -12,11 +12,13 @@
 #include "dialogs/TFCambiarDescripcion.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "tests/platform/AtomicFileFault.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,12 +29,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sorvane {
@@ -849,6 +855,97 @@ TEST_F(EditorsTest, TheEditorsOpenOnlyWhereTheyApplyAndNeverWhileBusy) {
     w.BBCambiarClick();
     Key(w.Arbol, Qt::Key_F2);
     EXPECT_EQ(opened(), 2u);
+}
+
+// ---- Two copies of the program ---------------------------------------------
+
+// The catalogue deleted by another program while the editor is open: the user
+// is told, nothing is written (the catalogue never comes back), and on Yes the
+// tree is built again from the disk; the text typed stays in the editor, whose
+// Accept then writes nothing.
+TEST_F(EditorsTest, ACatalogueGoneIsNotWrittenBackAndTheTreeIsLoadedAgain) {
+    Select("Backups/Disco");
+    FPrincipal->SGDirectorio->SetCurrentCell(2, Row("report.doc"));
+    const std::string path = FPrincipal->FicheroDeCatalogo(TreeNode("Backups/Disco"));
+    bool openAfterFirst = false;
+    When(FCambiarDescripcion, [&] {
+        fs::remove(root_ / "Backups" / "Disco.TCT");
+        FCambiarDescripcion->ENueva->setText("mine");
+        FCambiarDescripcion->BBAceptar->click();
+        openAfterFirst = FCambiarDescripcion->isVisible();
+        EXPECT_EQ(FCambiarDescripcion->ENueva->text(), "mine");
+        FCambiarDescripcion->BBAceptar->click();
+    });
+    Open(Gesture::Button);
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 2u);
+    EXPECT_EQ(recorder_.questions[1].second.toStdString(),
+              LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path);
+    EXPECT_EQ(Listing(root_ / "Backups"), std::vector<std::string>{});
+    EXPECT_EQ(TreeNode("Backups/Disco"), nullptr);
+    EXPECT_NE(TreeNode("Backups"), nullptr);
+    EXPECT_NE(TreeNode("Other"), nullptr);
+    EXPECT_EQ(FPrincipal->Arbol->currentItem(), nullptr);
+    EXPECT_EQ(FPrincipal->CurrentCatalogueNode, nullptr);
+}
+
+// A lock of the root held by another copy: the save waits for it, gives up
+// past the wait with the busy message and writes nothing, and goes through
+// once the other copy lets it go. A lock file that cannot be had writes
+// nothing and says why.
+TEST_F(EditorsTest, ASaveWaitsForTheRootsLockAndGivesUpWithAMessage) {
+    const std::chrono::milliseconds wait = WriteLockWait();
+    const fs::path file = root_ / "Backups" / "Disco.TCT";
+    const std::string bytes = ReadWholeFile(file.string());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const TFolderLock lock(root_.string());
+        char byte = 1;
+        [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+        ::usleep(600'000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    Select("Backups/Disco");
+    FPrincipal->SGDirectorio->SetCurrentCell(2, Row("report.doc"));
+    WriteLockWait() = std::chrono::milliseconds(100);
+    EditDescription("Waited");
+    Open(Gesture::Button);
+    EXPECT_TRUE(leftOpen_);
+    EXPECT_EQ(recorder_.messages, std::vector<std::string>{LeeTexto("M", "M_RAIZ_OCUPADA")});
+    EXPECT_EQ(ReadWholeFile(file.string()), bytes);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    recorder_.messages.clear();
+    WriteLockWait() = std::chrono::seconds(5);
+    EditDescription("Waited");
+    Open(Gesture::Button);
+    EXPECT_FALSE(leftOpen_);
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(DameLineaDescripcion(Load(file)[2]), "Waited");
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // Something else than a file where the lock file goes.
+    const fs::path lockFile = root_ / ".sorvane.lock";
+    fs::remove(lockFile);
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    const std::string saved = ReadWholeFile(file.string());
+    recorder_.messages.clear();
+    EditDescription("Not written");
+    Open(Gesture::Button);
+    EXPECT_TRUE(leftOpen_);
+    EXPECT_EQ(recorder_.messages,
+              std::vector<std::string>{LeeTexto("M", "M_RAIZ_SIN_CERROJO") + "\r\nCannot lock \"" +
+                                       lockFile.string() + "\": not a regular file"});
+    EXPECT_EQ(ReadWholeFile(file.string()), saved);
+    WriteLockWait() = wait;
 }
 
 } // namespace

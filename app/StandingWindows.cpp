@@ -20,6 +20,8 @@
 #include "mainwindow/TFFinal.h"
 #include "ui/SlotBarrier.h"
 
+#include <QApplication>
+
 namespace sorvane {
 
 void CreaVentanas() {
@@ -63,6 +65,15 @@ void LiberaVentanas() {
     FColector = nullptr;
     FColectorMensaje = nullptr;
     FExportaCatalogos = nullptr;
+}
+
+int EjecutaPrograma() {
+    FPrincipal->show();
+    if (FPrincipal->StartupFailed()) {
+        FPrincipal->hide();
+        return 1;
+    }
+    return QApplication::exec();
 }
 
 } // namespace sorvane

@@ -8,8 +8,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Sorvane");
     sorvane::CreaVentanas();
-    sorvane::FPrincipal->show();
-    const int result = QApplication::exec();
+    const int result = sorvane::EjecutaPrograma();
     sorvane::LiberaVentanas();
     return result;
 }

@@ -1,8 +1,7 @@
 // Reading of the ini-form language files.
 #include "dialogs/LanguageFile.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/Files.h"
 
 namespace sorvane {
 
@@ -13,9 +12,14 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 } // namespace
 
 TLanguageFile::TLanguageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read as the catalogues are: never blocking on a FIFO or a device, only a
+    // regular file, never past its size.
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const EInOutError&) {
+        return;
+    }
     Parse(text);
 }
 

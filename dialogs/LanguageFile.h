@@ -15,8 +15,8 @@ public:
     // An empty file: every lookup gives its default.
     TLanguageFile() = default;
 
-    // Reads the file at `path` whole. A file that is missing or cannot be read
-    // opens empty.
+    // Reads the file at `path` whole. A file that is missing or cannot be read,
+    // or is no regular file (a FIFO, a device), opens empty.
     explicit TLanguageFile(const std::string& path);
 
     // Parses ini text held in memory. LF and CR LF line ends are accepted and

@@ -222,6 +222,10 @@ void TFCambiarCatalogo::BBAceptarClick() {
     if (!nameChanged && !typeChanged && !totalChanged) return;
 
     const std::string name = newName.toStdString();
+    // From the name check to the last step of the write no other copy of the
+    // program writes here.
+    const std::unique_ptr<TFolderLock> lock = main.BloqueaRaiz();
+    if (!lock) return;
     if (nameChanged) {
         // A pasted name skips the key filter: a separator, ".." or a control
         // character would put the file elsewhere or make it unloadable.
@@ -257,8 +261,8 @@ void TFCambiarCatalogo::BBAceptarClick() {
         DameCabeceraVolumen(header), DameCabeceraTipoUnidad(header), *total - used, used,
         exclusions);
 
-    // Another copy of the program wrote the catalogue since it was loaded:
-    // nothing is written, and the window stays with what was typed.
+    // Another copy of the program wrote, moved or deleted the catalogue since
+    // it was loaded: nothing is written, and the window stays with what was typed.
     if (!main.CatalogoIntacto(node_)) return;
 
     // The file first: memory and the tree change only once it is written. A

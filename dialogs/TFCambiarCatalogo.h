@@ -28,6 +28,9 @@ public:
     // The activation steps, once per showing: both names, both disk types and
     // the sizes of the selected catalogue node.
     void FormShow();
+    // The tree was built again: the node shown is gone, and Accept writes
+    // nothing; what was typed stays to be copied.
+    void OlvidaNodo() { node_ = nullptr; }
     // ENuevoLibre := new total - used bytes; empty while the total is no number.
     void ENuevoTotalChange();
     // Writes the new header and closes. Nothing changed: nothing happens. An

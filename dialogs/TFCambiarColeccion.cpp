@@ -89,6 +89,8 @@ void TFCambiarColeccion::BBAceptarClick() {
         main.MuestraMensaje(LeeTexto("M", "M_CARACTER_PROHIBIDO") + " " + Separadores(name));
         return;
     }
+    const std::unique_ptr<TFolderLock> lock = main.BloqueaRaiz();
+    if (!lock) return;
     if (!main.EsColeccion(node) || MueveCarpeta(name) ||
         !RenameNoReplace(main.CarpetaDeNodo(node),
                          main.CarpetaDeNodo(node->parent()) + "/" + name.toStdString())) {

@@ -158,8 +158,11 @@ void TFCambiarDescripcion::BBAceptarClick() {
         return;
 
     DialogHost& main = host_;
-    // Another copy of the program wrote the catalogue since it was loaded:
-    // nothing is written, and the text stays here to be saved again.
+    // From the check to the write no other copy of the program writes here.
+    const std::unique_ptr<TFolderLock> lock = main.BloqueaRaiz();
+    if (!lock) return;
+    // Another copy of the program wrote, moved or deleted the catalogue since
+    // it was loaded: nothing is written, and the text stays here to be saved again.
     if (!main.CatalogoIntacto(node_)) return;
     TStatusPanel& panel = main.BarraEstado().Panels(1);
     panel.SetText(LeeTexto("M", "M_ALMACENANDO_DESC"));

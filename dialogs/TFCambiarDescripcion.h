@@ -25,6 +25,9 @@ public:
     // The activation steps, once per showing: the entry's full path, its media
     // data and its description, for the current row of the directory grid.
     void FormShow();
+    // The tree was built again: the node shown is gone, and Accept writes
+    // nothing; what was typed stays to be copied.
+    void OlvidaNodo() { node_ = nullptr; }
     // Asks, then writes the description into the entry's line and the
     // catalogue file, and closes. A description equal to the old one (after
     // the characters a description cannot hold are removed and the blanks

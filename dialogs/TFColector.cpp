@@ -29,6 +29,7 @@
 #include "ui/SlotBarrier.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,9 +67,10 @@ QString Q(std::string_view bytes) {
 }
 
 // A count column read as a number: its digits, 0 for anything else; nothing
-// when its digits do not fit in 64 bits.
+// when its digits do not fit in 64 bits or it is negative (a "-" before digits).
 std::optional<std::int64_t> Cuenta(std::string_view cell) {
     std::int64_t value = 0;
+    if (cell.size() > 1 && cell[0] == '-' && cell[1] >= '0' && cell[1] <= '9') return std::nullopt;
     for (const char c : cell) {
         if (c < '0' || c > '9') return 0;
         if (__builtin_mul_overflow(value, 10, &value) ||
@@ -740,6 +742,8 @@ void TFColector::SBGuardarClick() {
     exchange();
     const TScopeGuard shownAgain(exchange);
     try {
+        // Two copies saving into one folder write one after the other.
+        const std::unique_ptr<TFolderLock> lock = LockFolderOf(path.toStdString());
         SaveGridToFile(*SGColector, path.toStdString());
     } catch (const EInOutError& error) {
         host_.MuestraMensaje(error.what());

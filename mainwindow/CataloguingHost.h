@@ -5,9 +5,11 @@
 
 #include "catalogue/format/CatalogueLines.h"
 #include "catalogue/format/LineBuilders.h"
+#include "platform/FolderLock.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,9 @@ public:
     virtual const std::string& CarpetaRaiz() const = 0;
     virtual const std::string& RutaColeccion() const = 0;
     virtual const std::string& FicheroRecatalogo() const = 0;
+    // The lock of the catalogue root for a save; nothing, after a message
+    // saying that nothing was written, when it cannot be had.
+    virtual std::unique_ptr<TFolderLock> BloqueaRaiz() = 0;
     // Loads a saved new catalogue into the tree below the selected collection
     // (CargaFichero) and makes it the catalogue to show.
     virtual void CargaCatalogoNuevo(const std::string& path) = 0;

@@ -8,9 +8,11 @@
 
 #include "catalogue/format/CatalogueLines.h"
 #include "mainwindow/CataloguingHost.h"
+#include "platform/FolderLock.h"
 
 #include <QIcon>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +95,10 @@ public:
     virtual bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const = 0;
     virtual std::string CarpetaDeNodo(QTreeWidgetItem* node) const = 0;
     virtual std::string FicheroDeCatalogo(QTreeWidgetItem* node) const = 0;
+    // The lock of the catalogue root, held from the check of a catalogue's
+    // file to the last step of its write; nothing, after a message saying that
+    // nothing was written, when it cannot be had.
+    virtual std::unique_ptr<TFolderLock> BloqueaRaiz() = 0;
     virtual bool CatalogoIntacto(QTreeWidgetItem* node) = 0;
     virtual void RecuerdaIdentidad(QTreeWidgetItem* node) = 0;
     virtual void AsignaIconoDisco(QTreeWidgetItem* node, char code) = 0;

@@ -465,8 +465,8 @@ void TFPrincipal::FormActivate() {
         if (!FileExists(ProgramFolder + "english.ini")) {
             startupFailed_ = true;
             MensajeSistema("Fatal error. English.ini not found.");
-            close();
-            QCoreApplication::exit(1);
+            // The program body sees the failure, hides the window and never
+            // starts its loop.
             return;
         }
         AbreIdioma(ProgramFolder + "english.ini");
@@ -538,6 +538,7 @@ void TFPrincipal::FormActivate() {
         FFinal->hide();
     }
     startupDone_ = true;
+    MuestraErroresCarga();
     SBPrincipal->Panels(1).SetText("");
     ActivaBotonesArbol(nullptr);
     ActivaBotonesDirectorio(0);

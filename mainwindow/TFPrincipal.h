@@ -208,17 +208,30 @@ public:
     void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
     void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
     void CuentaCatalogos(const std::string& folder);
+    // Builds the tree below `folder`. The entries that cannot be used (a
+    // collection folder that cannot be read, a catalogue file that cannot be
+    // opened or read (a FIFO, a device, a locked file), is damaged or bears
+    // another name) are not shown one box each but kept, each with its reason,
+    // for MuestraErroresCarga.
     void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
+    // The entries the last tree build could not use, listed once in the error
+    // window; nothing when there were none.
+    void MuestraErroresCarga();
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection);
     // The same for a file already read (on a worker thread of the start-up load).
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
                              CatalogueRead read);
+    // The lock of the catalogue root (LockForWrite), or nothing after the
+    // message that the root is busy or cannot be locked.
+    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
     // Two copies of the program on one root: true when the file of the
     // catalogue node `node` is as it was read or last written here, so that a
-    // write of it loses no one's change. Otherwise nothing may be written: the
-    // user is told that the file (named) was changed on disk since it was
-    // loaded, and asked whether to load it again (RecargaCatalogo on yes); false.
-    // A file that is not there at all counts as unchanged: the write reports it.
+    // write of it loses no one's change; called with the root's lock held.
+    // Otherwise nothing may be written, and false: when the file was changed
+    // the user is told (naming it) and asked whether to load it again
+    // (RecargaCatalogo on yes); when it is no longer there (deleted, renamed or
+    // moved by another program) the user is told so and asked whether to load
+    // the whole tree again (RecargaArbol on yes).
     bool CatalogoIntacto(QTreeWidgetItem* node) override;
     // Takes the identity of the node's file after a write of our own.
     void RecuerdaIdentidad(QTreeWidgetItem* node) override;
@@ -226,6 +239,9 @@ public:
     // and, when the grid showed the catalogue, it lists its root again. A file
     // that no longer loads is reported and the node keeps its lines.
     void RecargaCatalogo(QTreeWidgetItem* node);
+    // Builds the tree again from the catalogue root, as at start-up: no node
+    // selected, no cut, the editors' nodes forgotten.
+    void RecargaArbol();
     void ActivaBotonesArbol(QTreeWidgetItem* node);
     static std::string GetNodePath(QTreeWidgetItem* node);
     // The host folder of a collection node, or the host file of a catalogue
@@ -415,6 +431,10 @@ public:
     QString DateTimeFormat;
     long long TotalEntryCount = 0;
     long long CatalogueCount = 0;
+    // The entries of the root the tree build could not use, each with its
+    // reason; collected while it runs (LoadErrors points here), shown after.
+    std::vector<std::string> ErroresCarga;
+    std::vector<std::string>* LoadErrors = nullptr;
     int MouseDownX = 0;
     int MouseDownY = 0;
 

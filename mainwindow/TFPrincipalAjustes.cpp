@@ -18,6 +18,7 @@
 #include "ui/CheckBox.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -432,6 +433,16 @@ void TFPrincipal::CargaConfiguracion() {
 }
 
 void TFPrincipal::GuardaConfiguracion() {
+    const std::size_t slash = SettingsPath.rfind('/');
+    if (slash != std::string::npos && slash > 0) CreateFolderPath(SettingsPath.substr(0, slash));
+    // Two copies closing at once write one after the other, each reading the
+    // file as the other left it.
+    std::unique_ptr<TFolderLock> lock;
+    try {
+        lock = LockFolderOf(SettingsPath);
+    } catch (const EInOutError& e) {
+        throw EInOutError("Cannot write \"" + SettingsPath + "\": " + e.what());
+    }
     TSettingsFile file;
     // What the file holds besides our keys is kept.
     if (FileExists(SettingsPath)) file = TSettingsFile::FromText(ReadWholeFile(SettingsPath));
@@ -443,8 +454,6 @@ void TFPrincipal::GuardaConfiguracion() {
         for (auto& section : order)
             if (section.name == row.section) section.keys.push_back(row.key);
     }
-    const std::size_t slash = SettingsPath.rfind('/');
-    if (slash != std::string::npos && slash > 0) CreateFolderPath(SettingsPath.substr(0, slash));
     WriteFileAtomically(SettingsPath, file.ToText(order));
 }
 

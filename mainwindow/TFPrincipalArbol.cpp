@@ -8,17 +8,25 @@
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
+#include "dialogs/TFCambiarCatalogo.h"
+#include "dialogs/TFCambiarDescripcion.h"
+#include "mainwindow/TFErrores.h"
 #include "mainwindow/TFFinal.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "ui/BusyGuard.h"
 #include "ui/HandOff.h"
 #include "ui/RadioGroup.h"
+#include "ui/ScopeGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -103,16 +111,22 @@ struct RootFolder {
 
 // `folder` and every folder below it in tree order: a folder, then each of its
 // sub-folders with everything below it, in the order the file system lists them.
+// A folder that cannot be listed stays (an empty collection) and adds its path
+// and the system's reason to `errors`.
 void ListRootFolders(const std::string& base, const std::string& folder, int parent,
-                     std::vector<RootFolder>& folders) {
+                     std::vector<RootFolder>& folders, std::vector<std::string>& errors) {
     const int index = static_cast<int>(folders.size());
     folders.push_back({folder, parent, {}});
-    const std::vector<DirectoryEntry> entries = ListDirectory(base + folder);
+    std::vector<DirectoryEntry> entries;
+    std::string reason;
+    if (!ListDirectory(base + folder, entries, reason))
+        errors.push_back(base + folder + ": " + reason);
     for (const DirectoryEntry& entry : entries)
         if (!entry.isDirectory && IsCatalogueFileName(entry.name))
             folders[static_cast<std::size_t>(index)].catalogues.push_back(entry.name);
     for (const DirectoryEntry& entry : entries)
-        if (entry.isDirectory) ListRootFolders(base, folder + entry.name + "/", index, folders);
+        if (entry.isDirectory)
+            ListRootFolders(base, folder + entry.name + "/", index, folders, errors);
 }
 
 } // namespace
@@ -121,8 +135,11 @@ void ListRootFolders(const std::string& base, const std::string& folder, int par
 // files ahead while the nodes are made here in tree order: the tree, the counts
 // and the messages are those of one catalogue loaded after the other.
 void TFPrincipal::CargaArbol(const std::string& folder, QTreeWidgetItem* parent) {
+    ErroresCarga.clear();
+    LoadErrors = &ErroresCarga;
+    const TScopeGuard collected([this] { LoadErrors = nullptr; });
     std::vector<RootFolder> folders;
-    ListRootFolders(BaseFolder, folder, -1, folders);
+    ListRootFolders(BaseFolder, folder, -1, folders, ErroresCarga);
     std::vector<std::string> paths;
     for (const RootFolder& f : folders)
         for (const std::string& name : f.catalogues)
@@ -175,13 +192,20 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
 TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* collection,
                                       CatalogueRead read) {
     try {
+        // An upgrade writes the file: under the root's lock, as every write is.
+        std::unique_ptr<TFolderLock> upgradeLock;
         LoadedCatalogue loaded = TerminaCatalogo(path, std::move(read), [&] {
+            if (!upgradeLock) upgradeLock = LockForWrite(BaseFolder);
             FFinal->LProgreso->setText(Q(LeeTexto("L", "ACTUALIZANDO_TCT") + path));
             FFinal->LProgreso->repaint();
             QCoreApplication::processEvents();
         });
         if (!loaded.lines) {
-            MuestraMensaje(LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + path);
+            const std::string refused = LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + path;
+            if (LoadErrors != nullptr)
+                LoadErrors->push_back(refused);
+            else
+                MuestraMensaje(refused);
             return nullptr;
         }
         auto* node = new TNodoArbol(NodeKind::Catalogue);
@@ -202,22 +226,84 @@ TNodoArbol* TFPrincipal::CargaFichero(const std::string& path, QTreeWidgetItem* 
         AsignaIconoDisco(node, code);
         return node;
     } catch (const std::exception& e) {
+        if (LoadErrors != nullptr) {
+            LoadErrors->push_back(path + ": " + e.what());
+            return nullptr;
+        }
         MuestraMensaje(CapitalizeFirst(InternalErrorWord()) + " CargaFichero(): " + path + "\r\n" +
                        e.what());
         return nullptr;
     }
 }
 
+void TFPrincipal::MuestraErroresCarga() {
+    if (ErroresCarga.empty()) return;
+    FErrores->Limpia();
+    for (const std::string& line : ErroresCarga)
+        FErrores->Agrega(line);
+    ErroresCarga.clear();
+    FErrores->MuestraSiHayErrores(TituloAplicacion() + Q(LeeTexto("M", "M_TITULO_FERRORES")));
+}
+
+std::unique_ptr<TFolderLock> TFPrincipal::BloqueaRaiz() {
+    try {
+        return LockForWrite(BaseFolder);
+    } catch (const EFolderBusy&) {
+        MuestraMensaje(LeeTexto("M", "M_RAIZ_OCUPADA"));
+    } catch (const EInOutError& e) {
+        MuestraMensaje(LeeTexto("M", "M_RAIZ_SIN_CERROJO") + "\r\n" + e.what());
+    }
+    return nullptr;
+}
+
 bool TFPrincipal::CatalogoIntacto(QTreeWidgetItem* node) {
     if (!EsCatalogo(node)) return true;
     const std::string path = FicheroDeCatalogo(node);
     const std::optional<FileIdentity> now = IdentityOf(path);
-    // A file gone is no one's newer catalogue: the write itself says what is wrong.
-    if (!now || now == AsNodo(node)->Identity()) return true;
+    if (now && now == AsNodo(node)->Identity()) return true;
+    if (!now) {
+        // Written under its old name it would come back, or be there twice.
+        if (PreguntaSiNo(TituloAplicacion(),
+                         Q(LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path)))
+            RecargaArbol();
+        return false;
+    }
     if (PreguntaSiNo(TituloAplicacion(),
                      Q(LeeTexto("M", "M_CATALOGO_CAMBIADO") + "\r\n\r\n" + path)))
         RecargaCatalogo(node);
     return false;
+}
+
+void TFPrincipal::RecargaArbol() {
+    TBusyGuard busy(BusyFlag);
+    // The editors' nodes go with the tree; what they hold stays in them.
+    if (FCambiarDescripcion != nullptr) FCambiarDescripcion->OlvidaNodo();
+    if (FCambiarCatalogo != nullptr) FCambiarCatalogo->OlvidaNodo();
+    CutNode = nullptr;
+    CutPath.clear();
+    CurrentCatalogueNode = nullptr;
+    CurrentFolderPath.clear();
+    CatalogueCollectionPath.clear();
+    CollectionPath.clear();
+    {
+        const QSignalBlocker quiet(Arbol);
+        Arbol->setUpdatesEnabled(false);
+        const TScopeGuard drawn([this] { Arbol->setUpdatesEnabled(true); });
+        Arbol->clear();
+        TotalEntryCount = 0;
+        CatalogueCount = 0;
+        CargaArbol("", nullptr);
+        Arbol->collapseAll();
+        OrdenaArbol();
+        Arbol->setCurrentItem(nullptr);
+    }
+    SGDirectorio->SetRowCount(2);
+    SGDirectorio->ClearRow(1);
+    SGDirectorio->SetRowTag(1, kRowEmpty);
+    ArbolChange(nullptr);
+    ActivaBotonesDirectorio(0);
+    ActualizaContadores();
+    MuestraErroresCarga();
 }
 
 void TFPrincipal::RecuerdaIdentidad(QTreeWidgetItem* node) {

@@ -249,6 +249,9 @@ void TFPrincipal::Informe(void (TFPrincipal::*build)(CatalogueLines&)) {
         const TBusyGuard busy(BusyFlag);
         const TScopeGuard emptied([this] { ScanBuffer.Clear(); });
         (this->*build)(ScanBuffer);
+        // In the catalogue root: saved under its lock, as every write there is.
+        const std::unique_ptr<TFolderLock> lock = BloqueaRaiz();
+        if (!lock) return;
         try {
             ScanBuffer.SaveToFile(path);
         } catch (const EInOutError& e) {

@@ -134,6 +134,9 @@ bool PonUnidad(TDriveComboBox& box, char letter) {
 // folder first, without ever replacing one, then its node.
 void Pega(TFPrincipal& w, QTreeWidgetItem* target) {
     QTreeWidgetItem* node = w.CutNode;
+    // From the checks to the move no other copy of the program writes here.
+    const std::unique_ptr<TFolderLock> lock = w.BloqueaRaiz();
+    if (!lock) return;
     // Every catalogue moved must be the file its node was read from.
     for (QTreeWidgetItemIterator it(node); *it && w.EsDescendiente(node, *it); ++it)
         if (!w.CatalogoIntacto(*it)) return;
@@ -405,15 +408,20 @@ void TFPrincipal::BBRecatalogarClick() {
     }
     const std::vector<std::size_t> unmatched =
         RecuperaDescripciones(*this, *fresh, saved, carpetaIgual);
-    // Written by another copy while the scan ran: this run's result is not
-    // written over it.
-    if (!CatalogoIntacto(catalogue)) return finish();
-    try {
-        fresh->SaveToFile(file);
-    } catch (const EInOutError& e) {
-        // The catalogue stays as it was, in memory and on the disk.
-        MuestraMensaje(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT") + " " + e.what());
-        return finish();
+    {
+        // From the check to the write no other copy of the program writes here.
+        const std::unique_ptr<TFolderLock> lock = BloqueaRaiz();
+        if (!lock) return finish();
+        // Written, moved or deleted by another copy while the scan ran: this
+        // run's result is not written over it, nor brought back.
+        if (!CatalogoIntacto(catalogue)) return finish();
+        try {
+            fresh->SaveToFile(file);
+        } catch (const EInOutError& e) {
+            // The catalogue stays as it was, in memory and on the disk.
+            MuestraMensaje(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT") + " " + e.what());
+            return finish();
+        }
     }
     if (!unmatched.empty()) {
         lostDescriptions = true;
@@ -447,6 +455,9 @@ void TFPrincipal::BBEliminarClick() {
         SBPrincipal->Panels(1).SetText(before);
         return;
     }
+    // From the check to the delete no other copy of the program writes here.
+    const std::unique_ptr<TFolderLock> lock = BloqueaRaiz();
+    if (!lock) return;
     // A catalogue written by another copy since it was loaded is not deleted unseen.
     if (catalogue && !CatalogoIntacto(node)) return;
 

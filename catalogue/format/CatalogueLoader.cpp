@@ -137,12 +137,18 @@ LoadedCatalogue TerminaCatalogo(const std::string& path, CatalogueRead read,
     std::unique_ptr<CatalogueLines> lines = std::move(read.lines);
     // The old form is read again with its bytes kept for the ".bak" copy.
     std::string original;
-    if (IsOldForm(*lines)) lines = ReadLines(path, &original);
+    if (IsOldForm(*lines)) {
+        result.identity = IdentityOf(path);
+        lines = ReadLines(path, &original);
+    }
     if (lines->Count() == 0) throw EFormatoCatalogo("Empty catalogue file");
     if (lines->Line(0).empty()) throw EFormatoCatalogo("Empty catalogue header");
 
     if (lines->Line(0).front() != kHeaderMarker) {
         if (beforeUpgrade) beforeUpgrade();
+        // Changed since it was read (another copy upgraded it first): read again.
+        if (IdentityOf(path) != result.identity)
+            return TerminaCatalogo(path, LeeCatalogo(path), beforeUpgrade);
         lines->Replace(0, ConvierteCabeceraAntigua(lines->Line(0)));
         WriteFileAtomically(
             path.substr(0, path.size() - std::min<std::size_t>(4, path.size())) + ".bak", original);

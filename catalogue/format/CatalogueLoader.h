@@ -39,7 +39,9 @@ std::string ConvierteCabeceraAntigua(std::string_view oldHeader);
 std::string NombreCatalogoDeRuta(const std::string& path);
 
 // Loads the catalogue file at `path`. An old-form header is upgraded: `beforeUpgrade`
-// runs first (to say so on screen), the original bytes are copied to the path
+// runs first (to say so on screen, and to take the root's lock against another
+// copy of the program; a file changed since it was read is then read again),
+// the original bytes are copied to the path
 // less its last 4 characters plus ".bak", and the upgraded list replaces the file
 // atomically. When the header's name differs from the file's name (compared as
 // text, either side read as Windows-1252 when it is not UTF-8), the result has no

@@ -329,6 +329,14 @@ bool TVentanaCatalogar::GuardaCatalogo(const std::string& name, const std::strin
         host_.CarpetaRaiz() + (folder.empty() ? "" : folder + "/") + name + extension;
     // A re-catalogue names the file beside the catalogue's own.
     if (!load && !host_.FicheroRecatalogo().empty()) path = host_.FicheroRecatalogo();
+    const std::unique_ptr<TFolderLock> lock = host_.BloqueaRaiz();
+    if (!lock) return false;
+    // Another copy of the program made a catalogue of this name while the scan
+    // ran: it is not replaced.
+    if (load && host_.ExisteCatalogo(name)) {
+        host_.MuestraMensaje(LeeTexto("M", "M_NOMBRE_REPETIDO"));
+        return false;
+    }
     try {
         host_.LineasEscaneo().SaveToFile(path);
     } catch (const EInOutError& e) {

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sorvane {
@@ -104,6 +107,33 @@ TEST_F(LanguageFileOnDisk, ReadsAWholeFileWithMarkAndCrLf) {
 TEST_F(LanguageFileOnDisk, MissingFileOpensEmpty) {
     const TLanguageFile file(Missing());
     EXPECT_EQ(file.ReadString("W", "OK", kDefault), kDefault);
+}
+
+// A FIFO, a device or a folder in a language file's place opens empty at
+// once: the lookups in every language (reached with English chosen too) read
+// the English file and never wait on the FIFO. Run in a child with a time
+// limit, so a read that blocks fails the test instead of hanging it.
+TEST_F(LanguageFileOnDisk, AFileThatIsNoRegularFileOpensEmptyWithoutWaiting) {
+    const std::string english = Write("english.ini", "[W]\nOK=OK\n");
+    const std::string fifo = (folder_ / "spanish.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(folder_ / "german.ini");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(5);
+        bool fine =
+            TLanguageFile(fifo).ReadString("W", "OK", kDefault) == kDefault &&
+            TLanguageFile("/dev/zero").ReadString("W", "OK", kDefault) == kDefault &&
+            TLanguageFile((folder_ / "german.ini").string()).ReadString("W", "OK", kDefault) ==
+                kDefault;
+        AbreIdioma(english);
+        fine = fine && TextoEnCadaIdioma("W", "OK") == std::vector<std::string>{"OK"};
+        ::_exit(fine ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 // The program-wide state lives for the whole process; each test leaves it as

@@ -89,11 +89,11 @@ const std::vector<std::string_view> kHints = {
     "H_VER_CATALOGO"
 };
 
-// "M": messages, status texts and some window titles (114 keys, with the
+// "M": messages, status texts and some window titles (117 keys, with the
 // message that names a missing help file, the delete question's line on
 // the catalogue's file, the collector's failed copy, the question about a
-// file that differs from its catalogue line, the drive that went away and the
-// root of a drive chosen as a folder).
+// file that differs from its catalogue line, the drive that went away, the
+// root of a drive chosen as a folder, and the catalogue root's lock).
 const std::vector<std::string_view> kMessages = {
     "I_CARPETA_INCORRECTA", "I_NOBORRAR_ULTIMO", "M_ALMACENANDO_DESC", "M_ANO_MAXBAD",
     "M_ANO_MAXMIN", "M_ANO_MINBAD",
@@ -102,7 +102,8 @@ const std::vector<std::string_view> kMessages = {
     "M_BUSCAR_BOLEANA_VACIA1", "M_BUSCAR_DIFUSA1", "M_BUSCAR_SINATRIBUTOS",
     "M_BUSCAR_SINCRITERIO", "M_BUSCAR_SINEXTENSION", "M_BUSCAR_STOP_USUARIO",
     "M_CALIDAD_MAXBAD", "M_CALIDAD_MAXMIN", "M_CALIDAD_MINBAD", "M_CAMBIAR_CATALOGO",
-    "M_CAMBIAR_DESC", "M_CARGANDO_ANIDADOS", "M_CARGANDO_MEMORIA", "M_CATALOGO_CAMBIADO", "M_CARPETA_EXCLUIR_NOEXISTE",
+    "M_CAMBIAR_DESC", "M_CARGANDO_ANIDADOS", "M_CARGANDO_MEMORIA", "M_CATALOGO_CAMBIADO", "M_CATALOGO_DESAPARECIDO", "M_CARPETA_EXCLUIR_NOEXISTE",
+    "M_RAIZ_OCUPADA", "M_RAIZ_SIN_CERROJO",
     "M_CARPETA_REPETIDA", "M_CARPETA_VACIA", "M_CATALOGO_TERMINADO", "M_CAT_CANCELADO",
     "M_COL_ITEMYAESTA", "M_COL_NOCARPETA", "M_COL_NOCREAR_CARPETA", "M_COL_NOSPACE",
     "M_COL_SELCARPETA", "M_COL_VACIAR_AVISO", "M_COL_VACIO", "M_CREANDO_CARPETAS_ARBOL",
@@ -140,7 +141,7 @@ const std::vector<std::string_view> kTips = {
 const std::vector<InventorySection>& LanguageInventory() {
     static const std::vector<InventorySection> inventory = {
         {"W", 105, kWords},    {"L", 148, kLabels}, {"H", 46, kHints},
-        {"M", 114, kMessages}, {"T", 25, kTips},
+        {"M", 117, kMessages}, {"T", 25, kTips},
     };
     return inventory;
 }

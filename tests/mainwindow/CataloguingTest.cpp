@@ -168,7 +168,7 @@ TEST_F(CataloguingTest, AFullDiskAtTheSaveIsReportedAsSuch) {
               std::vector<std::string>{LeeTexto("M", "M_IMPOSIBLE_GUARDAR_CAT") +
                                        " Cannot write \"" + (root_ / "Sub folder.tct").string() +
                                        "\": " + std::strerror(EFBIG)});
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+    EXPECT_EQ(EntriesBesideLock(root_).size(), 1u);
     EXPECT_EQ(TopLevel("Sub folder"), nullptr);
     EXPECT_FALSE(FPrincipal->BusyFlag);
     EXPECT_TRUE(FCrearCarpeta->BBNuevoCatalogo->isEnabled());
@@ -352,7 +352,7 @@ TEST_F(CataloguingTest, RefusalsBeforeARun) {
         EXPECT_FALSE(FPrincipal->BusyFlag);
     }
     EXPECT_TRUE(fs::is_empty(root_ / "Discs"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+    EXPECT_EQ(EntriesBesideLock(root_).size(), 1u);
 }
 
 TEST_F(CataloguingTest, NameOfAnUnloadedCatalogueFileIsRefused) {

@@ -113,7 +113,7 @@ protected:
     // The entries of a folder of the root, sorted ("a/", "b.tct").
     std::vector<std::string> Listing(const fs::path& folder) {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const fs::directory_entry& entry : EntriesBesideLock(folder))
             names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
         std::sort(names.begin(), names.end());
         return names;

@@ -207,19 +207,27 @@ protected:
     // the paths as the user reads them.
     void Row(const std::string& catalogue, const std::string& folder, const std::string& name,
              std::uint64_t files, std::uint64_t bytes, std::uint64_t folders) {
+        const int row = Row(catalogue, folder, name, std::to_string(files), std::to_string(bytes),
+                            std::to_string(folders));
+        if (name.back() != '\\')
+            grid_->SetCells(C::kColSize, row, FormatThousands(static_cast<std::int64_t>(bytes)));
+    }
+    // The same with the count cells as texts.
+    int Row(const std::string& catalogue, const std::string& folder, const std::string& name,
+            const std::string& files, const std::string& bytes, const std::string& folders) {
         const int row = FColector->FilaNueva();
         std::vector<std::string> cells(TFColector::kColumns);
         cells[C::kColCatalogue] = catalogue;
         cells[C::kColFolder] = folder;
         cells[C::kColName] = name;
-        if (name.back() != '\\')
-            cells[C::kColSize] = FormatThousands(static_cast<std::int64_t>(bytes));
-        cells[C::kColFiles] = std::to_string(files);
-        cells[C::kColBytes] = std::to_string(bytes);
-        cells[C::kColFolders] = std::to_string(folders);
+        if (name.back() != '\\') cells[C::kColSize] = bytes;
+        cells[C::kColFiles] = files;
+        cells[C::kColBytes] = bytes;
+        cells[C::kColFolders] = folders;
         grid_->SetRowCells(row, cells);
         TFColector::CambiaFormaRutas(*grid_, row);
         FColector->CalculaTotales();
+        return row;
     }
 
     // The basket of the main copy: files and folders of both catalogues.
@@ -770,6 +778,10 @@ TEST_F(CollectorTest, HugeCountsNeverOverflowTheTotals) {
     Row("Alpha", "\\", "huge.bin", 1, kHuge, 0);
     Row("Alpha", "docs\\", "many\\", kHuge, 10, 1);
     Row("Alpha", "\\", "empty.dat", 1, 0, 0);
+    // Negative counts are refused as the too large ones are.
+    Row("Alpha", "\\", "negative.bin", "-9223372036854775808", "-1", "0");
+    Row("Alpha", "\\", "minus.bin", "1", "-1", "0");
+    Row("Alpha", "docs\\", "below\\", "1", "10", "-1");
     const fs::path file = base_ / "huge.clt";
     recorder_.onSaveFile = [&](const SaveFileRequest&) {
         return QString::fromStdString(file.string());
@@ -791,6 +803,9 @@ TEST_F(CollectorTest, HugeCountsNeverOverflowTheTotals) {
     EXPECT_EQ(recorder_.errorWindows, 1);
     EXPECT_NE(Errors().find("Alpha: / huge.bin"), std::string::npos) << Errors();
     EXPECT_NE(Errors().find("Alpha: docs/ many/"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: / negative.bin"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: / minus.bin"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Alpha: docs/ below/"), std::string::npos) << Errors();
 }
 
 TEST_F(CollectorTest, AnExistingCopyGetsTheNextFreeName) {

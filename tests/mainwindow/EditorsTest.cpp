@@ -12,11 +12,13 @@
 #include "dialogs/TFCambiarDescripcion.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 #include "tests/platform/AtomicFileFault.h"
 #include "ui/RadioGroup.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
+#include "ui/WriteLock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,12 +29,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sorvane {
@@ -147,7 +153,7 @@ protected:
     // The entries of a folder, sorted.
     static std::vector<std::string> Listing(const fs::path& folder) {
         std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const fs::directory_entry& entry : EntriesBesideLock(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -468,7 +474,10 @@ TEST_F(EditorsTest, AFailedWriteLeavesTheCatalogueAsItWas) {
     QTreeWidgetItem* node = TreeNode("Backups/Disco");
     const int picture = node->data(0, Qt::UserRole).toInt();
     const std::vector<std::string> before = MemoryLines("Backups/Disco");
-    // The collection's folder goes away while the window is open: nothing can be written there.
+    const std::string path = FPrincipal->FicheroDeCatalogo(node);
+    // The collection's folder goes away while the window is open: the
+    // catalogue is gone, which the user is told, and nothing is written.
+    recorder_.answer = false;
     When(FCambiarCatalogo, [this] {
         fs::rename(root_ / "Backups", root_ / "Moved");
         FCambiarCatalogo->ENueva->setText("Renamed");
@@ -477,14 +486,36 @@ TEST_F(EditorsTest, AFailedWriteLeavesTheCatalogueAsItWas) {
     });
     FPrincipal->SBCambiar->click();
     EXPECT_TRUE(leftOpen_);
-    ASSERT_EQ(recorder_.messages.size(), 1u);
-    EXPECT_EQ(recorder_.messages[0].rfind(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT"), 0), 0u)
-        << recorder_.messages[0];
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 1u);
+    EXPECT_EQ(recorder_.questions[0].second.toStdString(),
+              LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path);
     EXPECT_EQ(TreeNode("Backups/Disco"), node);
     EXPECT_EQ(node->data(0, Qt::UserRole).toInt(), picture);
     EXPECT_EQ(MemoryLines("Backups/Disco"), before);
     EXPECT_EQ(Listing(root_ / "Moved"), std::vector<std::string>{"Disco.TCT"});
     EXPECT_EQ(Load(root_ / "Moved" / "Disco.TCT"), discoLines_);
+
+    // The write itself fails (a fault injected at its publishing): the
+    // could-not-save message with the reason, and everything as it was.
+    fs::rename(root_ / "Moved", root_ / "Backups");
+    const test::FailedPublish fault("Disco.TCT", EIO);
+    When(FCambiarCatalogo, [] {
+        FCambiarCatalogo->RGTipoDiscoNuevo->SetItemIndex(7);
+        FCambiarCatalogo->BBAceptar->click();
+    });
+    FPrincipal->SBCambiar->click();
+    EXPECT_EQ(fault.Refused(), 1);
+    EXPECT_TRUE(leftOpen_);
+    ASSERT_EQ(recorder_.messages.size(), 1u);
+    EXPECT_EQ(recorder_.messages[0].rfind(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_CAT"), 0), 0u)
+        << recorder_.messages[0];
+    EXPECT_NE(recorder_.messages[0].find(std::strerror(EIO)), std::string::npos);
+    EXPECT_EQ(TreeNode("Backups/Disco"), node);
+    EXPECT_EQ(node->data(0, Qt::UserRole).toInt(), picture);
+    EXPECT_EQ(MemoryLines("Backups/Disco"), before);
+    EXPECT_EQ(Listing(root_ / "Backups"), std::vector<std::string>{"Disco.TCT"});
+    EXPECT_EQ(Load(root_ / "Backups" / "Disco.TCT"), discoLines_);
 }
 
 TEST_F(EditorsTest, HeaderEditorShowsOnceAndIsNotResetWhenActivatedAgain) {
@@ -664,15 +695,26 @@ TEST_F(EditorsTest, AFailedDescriptionSaveLeavesMemoryAsTheFileIs) {
     Select("Backups/Disco");
     const int row = Row("report.doc");
     FPrincipal->SGDirectorio->SetCurrentCell(2, row);
-    recorder_.onQuestion = [this] { fs::rename(root_ / "Backups", root_ / "Moved"); };
+    // Moved away while the question is open: the catalogue is gone, which the
+    // user is told (naming its file), and nothing is written; the tree stays.
+    recorder_.onQuestion = [this] {
+        if (fs::exists(root_ / "Backups"))
+            fs::rename(root_ / "Backups", root_ / "Moved");
+        else
+            recorder_.answer = false;
+    };
     EditDescription("Lost?");
     Open(Gesture::Button);
     EXPECT_TRUE(leftOpen_);
-    ASSERT_EQ(recorder_.messages.size(), 1u);
-    EXPECT_NE(recorder_.messages[0].find("Disco.TCT"), std::string::npos) << recorder_.messages[0];
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 2u);
+    EXPECT_TRUE(recorder_.questions[1].second.toStdString().starts_with(
+        LeeTexto("M", "M_CATALOGO_DESAPARECIDO")));
+    EXPECT_NE(recorder_.questions[1].second.toStdString().find("Disco.TCT"), std::string::npos);
     EXPECT_EQ(MemoryLines("Backups/Disco"), discoLines_);
     EXPECT_EQ(FPrincipal->SGDirectorio->CellText(1, row), "");
-    EXPECT_TRUE(FPrincipal->SBPrincipal->Panels(1).Text().isEmpty());
+    EXPECT_NE(FPrincipal->SBPrincipal->Panels(1).Text().toStdString(),
+              LeeTexto("M", "M_ALMACENANDO_DESC"));
     EXPECT_EQ(Load(root_ / "Moved" / "Disco.TCT"), discoLines_);
 }
 
@@ -831,6 +873,97 @@ TEST_F(EditorsTest, TheEditorsOpenOnlyWhereTheyApplyAndNeverWhileBusy) {
     w.BBCambiarClick();
     Key(w.Arbol, Qt::Key_F2);
     EXPECT_EQ(opened(), 2u);
+}
+
+// ---- Two copies of the program ---------------------------------------------
+
+// The catalogue deleted by another program while the editor is open: the user
+// is told, nothing is written (the catalogue never comes back), and on Yes the
+// tree is built again from the disk; the text typed stays in the editor, whose
+// Accept then writes nothing.
+TEST_F(EditorsTest, ACatalogueGoneIsNotWrittenBackAndTheTreeIsLoadedAgain) {
+    Select("Backups/Disco");
+    FPrincipal->SGDirectorio->SetCurrentCell(2, Row("report.doc"));
+    const std::string path = FPrincipal->FicheroDeCatalogo(TreeNode("Backups/Disco"));
+    bool openAfterFirst = false;
+    When(FCambiarDescripcion, [&] {
+        fs::remove(root_ / "Backups" / "Disco.TCT");
+        FCambiarDescripcion->ENueva->setText("mine");
+        FCambiarDescripcion->BBAceptar->click();
+        openAfterFirst = FCambiarDescripcion->isVisible();
+        EXPECT_EQ(FCambiarDescripcion->ENueva->text(), "mine");
+        FCambiarDescripcion->BBAceptar->click();
+    });
+    Open(Gesture::Button);
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(recorder_.messages.empty());
+    ASSERT_EQ(recorder_.questions.size(), 2u);
+    EXPECT_EQ(recorder_.questions[1].second.toStdString(),
+              LeeTexto("M", "M_CATALOGO_DESAPARECIDO") + "\r\n\r\n" + path);
+    EXPECT_EQ(Listing(root_ / "Backups"), std::vector<std::string>{});
+    EXPECT_EQ(TreeNode("Backups/Disco"), nullptr);
+    EXPECT_NE(TreeNode("Backups"), nullptr);
+    EXPECT_NE(TreeNode("Other"), nullptr);
+    EXPECT_EQ(FPrincipal->Arbol->currentItem(), nullptr);
+    EXPECT_EQ(FPrincipal->CurrentCatalogueNode, nullptr);
+}
+
+// A lock of the root held by another copy: the save waits for it, gives up
+// past the wait with the busy message and writes nothing, and goes through
+// once the other copy lets it go. A lock file that cannot be had writes
+// nothing and says why.
+TEST_F(EditorsTest, ASaveWaitsForTheRootsLockAndGivesUpWithAMessage) {
+    const std::chrono::milliseconds wait = WriteLockWait();
+    const fs::path file = root_ / "Backups" / "Disco.TCT";
+    const std::string bytes = ReadWholeFile(file.string());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const TFolderLock lock(root_.string());
+        char byte = 1;
+        [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+        ::usleep(600'000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    Select("Backups/Disco");
+    FPrincipal->SGDirectorio->SetCurrentCell(2, Row("report.doc"));
+    WriteLockWait() = std::chrono::milliseconds(100);
+    EditDescription("Waited");
+    Open(Gesture::Button);
+    EXPECT_TRUE(leftOpen_);
+    EXPECT_EQ(recorder_.messages, std::vector<std::string>{LeeTexto("M", "M_RAIZ_OCUPADA")});
+    EXPECT_EQ(ReadWholeFile(file.string()), bytes);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    recorder_.messages.clear();
+    WriteLockWait() = std::chrono::seconds(5);
+    EditDescription("Waited");
+    Open(Gesture::Button);
+    EXPECT_FALSE(leftOpen_);
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(DameLineaDescripcion(Load(file)[2]), "Waited");
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    // Something else than a file where the lock file goes.
+    const fs::path lockFile = root_ / ".sorvane.lock";
+    fs::remove(lockFile);
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    const std::string saved = ReadWholeFile(file.string());
+    recorder_.messages.clear();
+    EditDescription("Not written");
+    Open(Gesture::Button);
+    EXPECT_TRUE(leftOpen_);
+    EXPECT_EQ(recorder_.messages,
+              std::vector<std::string>{LeeTexto("M", "M_RAIZ_SIN_CERROJO") + "\r\nCannot lock \"" +
+                                       lockFile.string() + "\": not a regular file"});
+    EXPECT_EQ(ReadWholeFile(file.string()), saved);
+    WriteLockWait() = wait;
 }
 
 } // namespace

@@ -20,10 +20,13 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,6 +88,14 @@ protected:
     std::vector<std::string> Column(int col) { return GridColumn(*FPrincipal->SGDirectorio, col); }
 
     std::string Panel(TStatusBar* bar, int i) { return bar->Panels(i).Text().toStdString(); }
+
+    // The lines of the error window.
+    static std::vector<std::string> ErrorLines() {
+        std::vector<std::string> lines;
+        for (const QString& line : FErrores->MErrores->toPlainText().split('\n'))
+            lines.push_back(line.toStdString());
+        return lines;
+    }
 };
 
 TEST_F(MainWindowTest, EmptyRootGivesEmptyTreeAndZeroCounters) {
@@ -109,6 +120,21 @@ TEST_F(MainWindowTest, MissingEnglishFileEndsTheStart) {
     EXPECT_EQ(recorder_.messages[0], "SYSTEM: Fatal error. English.ini not found.");
 }
 
+// The program ends after that message: the body gives 1 without running its
+// loop (a loop left running would be ended by the timer, with 99), and the
+// main window is not left open.
+TEST_F(MainWindowTest, MissingEnglishFileEndsTheProgram) {
+    FPrincipal->ProgramFolderOverride = root_.string() + "/";
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    stop.start(3000);
+    EXPECT_EQ(EjecutaPrograma(), 1);
+    EXPECT_FALSE(FPrincipal->isVisible());
+    EXPECT_EQ(recorder_.messages,
+              std::vector<std::string>{"SYSTEM: Fatal error. English.ini not found."});
+}
+
 TEST_F(MainWindowTest, LoadsGoodCataloguesAndReportsDamagedOnes) {
     BuildRoot();
     FPrincipal->FormActivate();
@@ -128,16 +154,23 @@ TEST_F(MainWindowTest, LoadsGoodCataloguesAndReportsDamagedOnes) {
         top << FPrincipal->Arbol->topLevelItem(i)->text(0);
     EXPECT_EQ(top, QStringList({"Backup", "Empty", "Music", "Oldie"}));
 
-    // Three messages: the name mismatch, the empty file and the truncated one.
-    ASSERT_EQ(recorder_.messages.size(), 3u);
-    int mismatches = 0, internal = 0;
-    for (const std::string& m : recorder_.messages) {
-        if (m.find("Wrong.tct") != std::string::npos && m.find("CargaFichero") == std::string::npos)
+    // No box each: one error window after the load, with three lines: the
+    // name mismatch, the empty file and the truncated one.
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(recorder_.errorWindows, 1);
+    const std::vector<std::string> lines = ErrorLines();
+    ASSERT_EQ(lines.size(), 3u);
+    int mismatches = 0, unreadable = 0;
+    for (const std::string& m : lines) {
+        if (m.starts_with(LeeTexto("M", "M_NOMBRE_CORRUPTO")) &&
+            m.find("Wrong.tct") != std::string::npos)
             ++mismatches;
-        if (m.find(" CargaFichero(): ") != std::string::npos) ++internal;
+        if (m.find("Nothing.tct: ") != std::string::npos ||
+            m.find("Cut.tct: ") != std::string::npos)
+            ++unreadable;
     }
     EXPECT_EQ(mismatches, 1);
-    EXPECT_EQ(internal, 2);
+    EXPECT_EQ(unreadable, 2);
 
     // The old catalogue was upgraded with a backup beside it.
     EXPECT_TRUE(fs::exists(root_ / "Oldie.bak"));
@@ -166,17 +199,18 @@ TEST_F(MainWindowTest, DamagedCataloguesAreReportedInTreeOrder) {
 
     FPrincipal->FormActivate();
     ASSERT_TRUE(FPrincipal->StartupDone());
-    ASSERT_EQ(recorder_.messages.size(), 4u);
-    const std::string internal = CapitalizeFirst(InternalErrorWord()) + " CargaFichero(): ";
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(recorder_.errorWindows, 1);
+    const std::vector<std::string> lines = ErrorLines();
+    ASSERT_EQ(lines.size(), 4u);
     const std::string base = fs::canonical(root_).string() + "/";
-    EXPECT_EQ(recorder_.messages[0], internal + base + "First.tct\r\nEmpty catalogue file");
-    EXPECT_EQ(recorder_.messages[1],
-              LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + base + "A/Second.tct");
+    EXPECT_EQ(lines[0], base + "First.tct: Empty catalogue file");
+    EXPECT_EQ(lines[1], LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + base + "A/Second.tct");
     const auto start = [&](std::size_t i, const std::string& text) {
-        EXPECT_EQ(recorder_.messages[i].substr(0, text.size()), text);
+        EXPECT_EQ(lines[i].substr(0, text.size()), text);
     };
-    start(2, internal + base + "A/B/C/Third.tct\r\n");
-    start(3, internal + base + "A/B/C/D/Fourth.tct\r\nCannot open");
+    start(2, base + "A/B/C/Third.tct: ");
+    start(3, base + "A/B/C/D/Fourth.tct: Cannot open");
     ASSERT_NE(TreeNode("A/B/Big"), nullptr);
     ASSERT_NE(TreeNode("A/B/C/D/Fifth"), nullptr);
     EXPECT_EQ(FPrincipal->Arbol->topLevelItemCount(), 1);
@@ -205,24 +239,50 @@ TEST_F(MainWindowTest, FolderLinksUnderTheRootAreNotFollowed) {
     EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 0), "1:1");
 }
 
-// A FIFO and a link to a device named as catalogues never stop the start: each
-// is reported once as not a catalogue file and the others load.
+// FIFOs and links to devices named as catalogues never stop the start: the
+// others load, and after the load one error window lists each with its reason.
 TEST_F(MainWindowTest, AFifoOrADeviceInTheRootIsReportedAndSkipped) {
     WriteLines(root_ / "Good.tct", {Header("Good", '3', 0, 0), CountedFolderLine("\\", 0)});
-    ASSERT_EQ(::mkfifo((root_ / "Fifo.tct").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", root_ / "Zero.tct");
+    const std::string base = fs::canonical(root_).string() + "/";
+    std::vector<std::string> expected;
+    for (const char* name : {"Fifo.tct", "Pipe.tct", "Queue.tct", "Line.tct"}) {
+        ASSERT_EQ(::mkfifo((root_ / name).c_str(), 0600), 0);
+        expected.push_back(base + name + ": Cannot open \"" + base + name +
+                           "\": not a regular file");
+    }
+    for (const char* name : {"Zero.tct", "Null.tct", "Random.tct"}) {
+        fs::create_symlink(std::string("/dev/") + (name[0] == 'Z'   ? "zero"
+                                                   : name[0] == 'N' ? "null"
+                                                                    : "urandom"),
+                           root_ / name);
+        expected.push_back(base + name + ": Cannot open \"" + base + name +
+                           "\": not a regular file");
+    }
+    // A collection folder that cannot be read is an empty collection, listed
+    // with its reason too (root reads every folder).
+    fs::create_directories(root_ / "Locked");
+    WriteLines(root_ / "Locked" / "Inside.tct",
+               {Header("Inside", '3', 0, 0), CountedFolderLine("\\", 0)});
+    const bool locked = ::geteuid() != 0;
+    if (locked) {
+        fs::permissions(root_ / "Locked", fs::perms::none);
+        expected.push_back(base + "Locked/: " + std::strerror(EACCES));
+    }
     FPrincipal->FormActivate();
+    if (locked) fs::permissions(root_ / "Locked", fs::perms::owner_all);
     ASSERT_TRUE(FPrincipal->StartupDone());
     EXPECT_NE(TreeNode("Good"), nullptr);
     EXPECT_EQ(TreeNode("Fifo"), nullptr);
     EXPECT_EQ(TreeNode("Zero"), nullptr);
-    ASSERT_EQ(recorder_.messages.size(), 2u);
-    std::sort(recorder_.messages.begin(), recorder_.messages.end());
-    EXPECT_NE(recorder_.messages[0].find("Fifo.tct"), std::string::npos) << recorder_.messages[0];
-    EXPECT_NE(recorder_.messages[1].find("Zero.tct"), std::string::npos) << recorder_.messages[1];
-    for (const std::string& m : recorder_.messages)
-        EXPECT_NE(m.find("not a regular file"), std::string::npos) << m;
-    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 0), "1:1");
+    EXPECT_NE(TreeNode("Locked"), nullptr);
+    // Seven entries, one window listing them all, not a box each.
+    EXPECT_TRUE(recorder_.messages.empty());
+    EXPECT_EQ(recorder_.errorWindows, 1);
+    std::vector<std::string> lines = ErrorLines();
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Panel(FPrincipal->SBPrincipal, 0), locked ? "1:1" : "2:2");
 }
 
 TEST_F(MainWindowTest, CollectionListsItsChildren) {

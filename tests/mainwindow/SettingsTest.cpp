@@ -632,7 +632,7 @@ TEST_F(SettingsTest, AFullDiskAtTheSaveKeepsTheEarlierFile) {
                                          "\": " + std::strerror(EFBIG));
     EXPECT_EQ(ReadText(path_), earlier);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_.parent_path()))
+    for (const auto& entry : EntriesBesideLock(path_.parent_path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{path_.filename().string()});
 }

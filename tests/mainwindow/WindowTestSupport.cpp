@@ -8,6 +8,7 @@
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/TFMensajes.h"
 #include "mainwindow/TFErrores.h"
+#include "platform/FolderLock.h"
 #include "ui/HandOff.h"
 #include "ui/StringGrid.h"
 
@@ -56,6 +57,13 @@ void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& line : lines)
         out << line << "\r\n";
+}
+
+std::vector<fs::directory_entry> EntriesBesideLock(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != TFolderLock::kFileName) entries.push_back(entry);
+    return entries;
 }
 
 fs::path ProgramDir() {

@@ -58,6 +58,10 @@ std::string Media(const std::string& block);
 // Writes the lines with the catalogue's CR LF endings.
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines);
 
+// The entries of `folder` but the lock file (".sorvane.lock") that every
+// write leaves in the folder it writes to.
+std::vector<fs::directory_entry> EntriesBesideLock(const fs::path& folder);
+
 // The program folder of the build, holding the language files.
 fs::path ProgramDir();
 

@@ -110,6 +110,27 @@ TEST_F(CatalogueLoaderTest, UpgradesOldHeaderAndKeepsBackup) {
     EXPECT_EQ(again.lines->Line(1), kFolderLine);
 }
 
+// Another copy of the program upgrades the file (with a description of its
+// own) while this one waits for the lock before its upgrade: the file is read
+// again and loaded as that copy left it, never upgraded over it.
+TEST_F(CatalogueLoaderTest, AnUpgradeFindsAFileChangedMeanwhileAndReadsItAgain) {
+    const std::string path =
+        Write("Old Disk.tct", OldHeader("Old Disk", "1", "\\") + "\r\n" + kFolderLine + "\r\n");
+    const std::string theirs = Header("Old Disk") + "\r\n" + kFolderLine + "\r\nfile" +
+                               kDescriptionBracket + "theirs" + kDescriptionBracket + "\r\n";
+    int told = 0;
+    const LoadedCatalogue loaded = CargaCatalogo(path, [&] {
+        if (++told == 1) WriteFileAtomically(path, theirs);
+    });
+    ASSERT_TRUE(loaded.lines);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(loaded.upgraded);
+    EXPECT_EQ(loaded.lines->Count(), 3u);
+    EXPECT_EQ(ReadWholeFile(path), theirs);
+    EXPECT_FALSE(fs::exists(dir_ / "Old Disk.bak"));
+    EXPECT_EQ(loaded.identity, IdentityOf(path));
+}
+
 TEST_F(CatalogueLoaderTest, NameCheckIsExactButReadsWindowsNamesAsText) {
     struct Case {
         std::string file;

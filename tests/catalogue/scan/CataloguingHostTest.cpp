@@ -70,6 +70,10 @@ public:
     const std::string& CarpetaRaiz() const override { return root; }
     const std::string& RutaColeccion() const override { return collection; }
     const std::string& FicheroRecatalogo() const override { return recatalogue; }
+    std::unique_ptr<TFolderLock> BloqueaRaiz() override {
+        calls.push_back("lock");
+        return std::make_unique<TFolderLock>(root);
+    }
     void CargaCatalogoNuevo(const std::string& path) override { loaded.push_back(path); }
     void ActualizaContadores() override { calls.push_back("counters"); }
     const std::string& CarpetaElegida() const override { return chosen; }

@@ -421,7 +421,9 @@ bool TFColector::CopiaConfirmada(const std::map<std::string, std::string>& lines
     if (line == lines.end()) return true;
     const std::optional<TComparacionFichero> comparison = ComparaConDisco(line->second, host);
     if (!comparison || comparison->same) return true;
-    AgregaError(LeeTexto("M", "M_FICHERO_DISTINTO"), host);
+    // Listed whatever the answer: the differing file, by its path.
+    host_.AnotaError("");
+    host_.AnotaError(LeeTexto("M", "M_FICHERO_DISTINTO") + " \"" + host + "\"");
     return host_.PreguntaFicheroDistinto(*comparison, host, true);
 }
 

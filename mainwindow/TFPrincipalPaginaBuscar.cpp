@@ -462,8 +462,8 @@ void TFPrincipal::SBAbreExitoNotepadClick(QToolButton* button) {
     for (QTreeWidgetItemIterator it(Arbol); *it && lines == nullptr; ++it)
         if (EsCatalogo(*it) && (*it)->text(0) == catalogue) lines = AsNodo(*it)->Lines();
     if (lines == nullptr || lines->Count() == 0) return;
-    const std::optional<std::string> found = RutaEnDisco(
-        lines->Line(0), StoredCataloguePath(SGResultados->CellView(kColFolder, row)), name);
+    const std::string folder = StoredCataloguePath(SGResultados->CellView(kColFolder, row));
+    const std::optional<std::string> found = RutaEnDisco(lines->Line(0), folder, name);
     if (!found) return;
     std::string path = *found;
     // A folder hit opens the folder that holds it.
@@ -473,7 +473,7 @@ void TFPrincipal::SBAbreExitoNotepadClick(QToolButton* button) {
     }
     if (!ExisteEnDisco(path)) return;
     if ((name.empty() || name.back() != '\\') &&
-        !ConfirmaFicheroDelCatalogo(*lines, SGResultados->CellView(kColFolder, row), name, path))
+        !ConfirmaFicheroDelCatalogo(*lines, folder, name, path))
         return;
     if (button == SBAbreExitoNotepad)
         AbreConNotepad(path);

@@ -470,7 +470,7 @@ TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
         FErrores->MErrores->clear();
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "readme.txt"));
         ASSERT_NO_FATAL_FAILURE(Add("Alpha", "empty.dat"));
-        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs\\"));
+        ASSERT_NO_FATAL_FAILURE(Add("Alpha", "docs/"));
         ASSERT_NO_FATAL_FAILURE(AddHit("song", "song.mp3"));
         Put(readme, Bytes(36, 9));                       // another size
         Put(inFolder, Bytes(7, 9));                      // inside a folder row
@@ -503,8 +503,8 @@ TEST_F(CollectorTest, AFileThatDiffersFromItsLineIsCopiedOnlyWhenAsked) {
         // Each is listed in the error window, whatever the answer.
         const std::string errors = Errors();
         for (const auto& [file, lineSize, diskSize] : sizes)
-            EXPECT_NE(errors.find("\"The file on the disk is not the one the catalogue "
-                                  "describes:\" al copiar \"" +
+            EXPECT_NE(errors.find("The file on the disk is not the one the catalogue "
+                                  "describes: \"" +
                                   file.string() + "\""),
                       std::string::npos)
                 << errors;

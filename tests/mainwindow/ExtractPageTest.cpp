@@ -266,7 +266,7 @@ TEST_F(ExtractPageTest, StopPressedFromTheProgressEndsTheRunAtOnce) {
     ASSERT_TRUE(filesAtStop.has_value());
     EXPECT_LT(*filesAtStop, kManyMemberFiles);
     EXPECT_EQ(FilesIn(destination_), *filesAtStop);
-    EXPECT_EQ(Status(), Extracted(static_cast<int>(*filesAtStop)));
+    EXPECT_EQ(Status(), Stopped(static_cast<int>(*filesAtStop)));
     EXPECT_FALSE(FPrincipal->BusyFlag);
     EXPECT_TRUE(FPrincipal->BBExtraer->isEnabled());
 }

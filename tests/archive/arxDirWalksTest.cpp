@@ -80,7 +80,6 @@ constexpr std::size_t kRunawayEntries = 5000;
 Listing ListArchive(const std::string& path, const Configure& configure = {},
                     TArcType forced = atNA) {
     Listing run;
-    SetArxTimeZone(TimeZoneInfo{}); // Unix times of the fixtures read as UTC
     TArxon arx;
     arx.FileSpec = {"*.*"};
     arx.OnRead = [&run](TZipCommon& sender, int offset, int) {

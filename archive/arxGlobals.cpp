@@ -11,11 +11,6 @@ namespace sorvane {
 
 namespace {
 
-std::optional<TimeZoneInfo>& KeptZone() {
-    static std::optional<TimeZoneInfo> zone;
-    return zone;
-}
-
 std::int64_t ToMinutes(const DateTime& d) {
     return DayNumber(d.year, d.month, d.day) * 1440 + d.hour * 60 + d.minute;
 }
@@ -55,16 +50,6 @@ std::optional<std::string> FromTable(const char* const (&names)[N], int first, i
 }
 
 } // namespace
-
-const TimeZoneInfo& ArxTimeZone() {
-    std::optional<TimeZoneInfo>& zone = KeptZone();
-    if (!zone) zone = LocalTimeZoneInfo();
-    return *zone;
-}
-
-void SetArxTimeZone(const TimeZoneInfo& zone) {
-    KeptZone() = zone;
-}
 
 int DaysPerMonth(int year, int month, bool fourYearRule) {
     if (fourYearRule && month == 2) return year % 4 == 0 ? 29 : 28;
@@ -118,7 +103,8 @@ bool IsDaylightTime(const DateTime& date, const TimeZoneInfo& zone) {
 }
 
 bool IsDaylightTime(const DateTime& date) {
-    return IsDaylightTime(date, ArxTimeZone());
+    const std::optional<std::int64_t> moment = UnixFromLocalDateTime(date);
+    return moment && IsDaylightAt(*moment);
 }
 
 DateTime UtcToLocal(const DateTime& date, const TimeZoneInfo& zone) {
@@ -128,7 +114,23 @@ DateTime UtcToLocal(const DateTime& date, const TimeZoneInfo& zone) {
 }
 
 DateTime UtcToLocal(const DateTime& date) {
-    return UtcToLocal(date, ArxTimeZone());
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return date;
+    const std::int64_t moment = DayNumber(date.year, date.month, date.day) * 86400 +
+                                date.hour * 3600 + date.minute * 60 + date.second;
+    const long offset = UtcOffsetAt(moment).value_or(0);
+    // Offsets of whole minutes but for a few zones' local mean time of old.
+    int second = date.second + static_cast<int>(offset % 60);
+    std::int64_t minutes = offset / 60;
+    if (second < 0) {
+        second += 60;
+        --minutes;
+    } else if (second >= 60) {
+        second -= 60;
+        ++minutes;
+    }
+    DateTime local = AddMinutes(date, minutes);
+    local.second = second;
+    return local;
 }
 
 DateTime UnixTimeToUtcDateTime(std::int64_t seconds) {
@@ -162,7 +164,8 @@ DateTime UnixTimeToDateTime(std::int64_t seconds, const TimeZoneInfo& zone) {
 }
 
 DateTime UnixTimeToDateTime(std::int64_t seconds) {
-    return UnixTimeToDateTime(seconds, ArxTimeZone());
+    if (seconds == 0) return kArxNoValidDate;
+    return UtcToLocal(UnixTimeToUtcDateTime(seconds));
 }
 
 std::string DeflateName(std::uint32_t flags) {

@@ -1,6 +1,7 @@
-// Library-wide state and tables of the archive readers: the local time-zone
-// rule (read once), the date conversions that cross
-// the library's boundary (DOS and Unix dates) and the compression-method names.
+// Library-wide tables of the archive readers: the date conversions that cross
+// the library's boundary (DOS and Unix dates, in local time by the system's
+// zone data for each date, or under a given rule) and the compression-method
+// names.
 #pragma once
 
 #include "platform/DateTime.h"
@@ -40,11 +41,6 @@ enum TArcType : std::uint8_t; // archive/arxRegister.h
 // multi-volume forms read as their plain kind; kinds without names Unknown).
 ArxArchiveType MethodKindOf(TArcType type);
 
-// The time-zone rule read when the library is first used, and kept.
-const TimeZoneInfo& ArxTimeZone();
-// Replaces the kept rule (tests pin a zone with it).
-void SetArxTimeZone(const TimeZoneInfo& zone);
-
 // The length of `month` (1-12) of `year`, February by the four-year rule of
 // Unix dates when `fourYearRule` is set, else by the calendar (DaysInMonth;
 // LeapYear is the platform's too).
@@ -65,18 +61,23 @@ DateTime AddMonths(int months, const DateTime& date);
 // `date` moved by a number of minutes.
 DateTime AddMinutes(const DateTime& date, std::int64_t minutes);
 
-// Whether `date` lies in daylight time under `zone`.
+// Whether local `date` lies in daylight time under `zone`; without a zone, by
+// the system's zone data for that date (the first of a time that comes twice).
 bool IsDaylightTime(const DateTime& date, const TimeZoneInfo& zone);
 bool IsDaylightTime(const DateTime& date);
 
-// A UTC date-time in local time under `zone`.
+// A UTC date-time in local time under `zone`; without a zone, by the offset
+// the system's zone data gives for that moment, so a date of a past year
+// takes the rule in force then (the file lines' conversion). A date whose
+// month or day is out of range is given back as it is.
 DateTime UtcToLocal(const DateTime& date, const TimeZoneInfo& zone);
 DateTime UtcToLocal(const DateTime& date);
 
 // Seconds since 1970 (the absolute value is taken) as a UTC date-time, leap
 // years by the four-year rule; 0 gives kArxNoValidDate.
 DateTime UnixTimeToUtcDateTime(std::int64_t seconds);
-// The same in local time (0 still gives kArxNoValidDate).
+// The same in local time, under `zone` or by the system's zone data for that
+// moment (0 still gives kArxNoValidDate).
 DateTime UnixTimeToDateTime(std::int64_t seconds, const TimeZoneInfo& zone);
 DateTime UnixTimeToDateTime(std::int64_t seconds);
 

@@ -327,6 +327,7 @@ bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std:
     if (FileName.empty()) return false;
     switch (OutputMode) {
     case kOutputFiles: {
+        MemberUnixMode.reset();
         if (CurrentNameRefused) return false;
         DiscardPartial(true); // an earlier attempt, or a part whose member never went on
         OutputFailed = false;
@@ -448,9 +449,11 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
     }
     const TPartialFile file = std::move(*partial_);
     partial_.reset();
-    // Date and attributes through the descriptor, then the name.
-    if (file.Dated)
+    // Mode, date and attributes through the descriptor, then the name.
+    if (file.Dated) {
+        GiveMode(file);
         ApplyAttrDate(file.Fd, file.Attr, file.UnixTime, file.Nanoseconds, file.DosDate);
+    }
     std::string reason;
     const bool named = file.Temp.empty()
                            ? NameUnnamedFile(file.Fd, file.Target, kPartialFilePrefix, reason)
@@ -680,9 +683,18 @@ void TUnBase::CloseAndDate(std::unique_ptr<TArxBaseStream>& Stream, const std::s
         partial_->UnixTime = UnixTime;
         partial_->Nanoseconds = Nanoseconds;
         partial_->DosDate = DosDate;
+        partial_->UnixMode = MemberUnixMode;
+        MemberUnixMode.reset();
         return;
     }
     ApplyAttrDate(FileName, Attr, UnixTime, Nanoseconds, DosDate);
+}
+
+void TUnBase::GiveMode(const TPartialFile& File) {
+    if (File.UnixMode && RestoreFileAttr)
+        SetUnixPermissions(File.Fd, *File.UnixMode);
+    else
+        TakeReplacedFileMode(File.Fd, File.Target);
 }
 
 template <typename Target>

@@ -154,6 +154,13 @@ public:
     void RememberFolder(const std::string& FileName, std::optional<std::int64_t> UnixTime,
                         std::uint32_t DosDate, std::uint32_t Nanoseconds = 0);
 
+    // The Unix mode the archive stores for the member in hand, set by a
+    // reader that has one before SetFileAttrDate or SetFileAttrUnixTime and
+    // cleared by OpenOutputFile. In mode 0, with RestoreFileAttr, its
+    // permission bits less the umask are the file's; otherwise a member that
+    // replaces a regular file takes that file's permission bits and owner,
+    // and a new file has 0666 less the umask. Read-only goes on top of either.
+    std::optional<std::uint32_t> MemberUnixMode;
     // The member in hand is enciphered; no password passed in this run.
     bool MemberEncrypted = false;
     bool PasswordFailed = false;
@@ -180,6 +187,7 @@ private:
         std::optional<std::int64_t> UnixTime;
         std::uint32_t Nanoseconds = 0;
         std::uint32_t DosDate = 0;
+        std::optional<std::uint32_t> UnixMode; // MemberUnixMode when it was dated
     };
 
     // One extraction or test pass in output mode `mode`.
@@ -192,6 +200,9 @@ private:
     template <typename Target>
     void ApplyAttrDate(const Target& File, std::uint32_t Attr, std::optional<std::int64_t> UnixTime,
                        std::uint32_t Nanoseconds, std::uint32_t DosDate);
+    // The permission bits (and owner) of a passed member's file, before its
+    // attributes: see MemberUnixMode.
+    void GiveMode(const TPartialFile& File);
     // Removes the temporary file and the folders made for it; a held part's
     // member, counted with its first part, is taken off the count when
     // `uncountHeld`.

@@ -226,10 +226,13 @@ bool PreparaCarpeta(TFPrincipal& w, const std::string& header, const QString& na
 }
 
 // The saved descriptions given to the entries of the new scan, with the
-// progress on the main window; the indexes of those that found no entry.
+// progress on the main window: each to its entry, else to the entry of the
+// same kind at its old path (`carried`); the indexes of those that found no entry.
 std::vector<std::size_t> RecuperaDescripciones(TFPrincipal& w, CatalogueLines& fresh,
                                                const std::vector<std::string>& saved,
-                                               bool carpetaIgual) {
+                                               const std::vector<std::string>& oldPaths,
+                                               bool carpetaIgual,
+                                               std::vector<std::size_t>& carried) {
     TBusyGuard busy(w.BusyFlag);
     const std::size_t count = saved.size();
     w.PBPrincipal->setRange(0, count <= 1 ? 1 : static_cast<int>(count - 1));
@@ -246,17 +249,16 @@ std::vector<std::size_t> RecuperaDescripciones(TFPrincipal& w, CatalogueLines& f
             w.SBPrincipal->Panels(1).SetText(progress + ": " + std::to_string(index));
             QCoreApplication::processEvents();
         },
-        [](const std::string& line) { FErrores->Agrega(line); });
+        [](const std::string& line) { FErrores->Agrega(line); }, &oldPaths, &carried);
 }
 
-// The descriptions gone with the old file, on the error list: one line
-// counting them, then each old path with its whole text.
-void ListaPerdidas(const std::vector<std::size_t>& unmatched,
-                   const std::vector<std::string>& oldPaths,
-                   const std::vector<std::string>& saved) {
+// Descriptions on the error list: one line of `messageKey` counting them,
+// then each old path with its whole text.
+void ListaDescripciones(const char* messageKey, const std::vector<std::size_t>& unmatched,
+                        const std::vector<std::string>& oldPaths,
+                        const std::vector<std::string>& saved) {
     FErrores->Agrega("");
-    FErrores->Agrega(LeeTexto("M", "M_DESCRIPCIONES_PERDIDAS") + " " +
-                     std::to_string(unmatched.size()));
+    FErrores->Agrega(LeeTexto("M", messageKey) + " " + std::to_string(unmatched.size()));
     for (const std::size_t k : unmatched)
         FErrores->Agrega((k < oldPaths.size() ? ShownCataloguePath(oldPaths[k]) : std::string()) +
                          ": " + std::string(DameLineaDescripcion(saved[k])));
@@ -383,12 +385,14 @@ void TFPrincipal::BBRecatalogarClick() {
         MuestraModal(*window);
     }
 
-    // Descriptions that found no entry of the new scan: shown even when the
-    // error list is not, so that the user can copy each one back.
-    bool lostDescriptions = false;
-    const auto finish = [this, &lostDescriptions] {
+    // Descriptions carried by their path or that found no entry of the new
+    // scan: shown even when the error list is not, so that the user can check
+    // the ones carried and copy each lost one back.
+    bool listedDescriptions = false;
+    const auto finish = [this, &listedDescriptions] {
         ActualizaContadores();
-        if (FErrores->LineCount() > 0 && (CBMostrarErroresCatalogo->Checked() || lostDescriptions))
+        if (FErrores->LineCount() > 0 &&
+            (CBMostrarErroresCatalogo->Checked() || listedDescriptions))
             FErrores->MuestraSiHayErrores(TituloAplicacion() +
                                           Q(LeeTexto("M", "M_TITULO_FERRORES")));
     };
@@ -406,8 +410,9 @@ void TFPrincipal::BBRecatalogarClick() {
         MuestraMensaje(LeeTexto("M", "M_NOMBRE_CORRUPTO") + " " + rct);
         return finish();
     }
+    std::vector<std::size_t> carried;
     const std::vector<std::size_t> unmatched =
-        RecuperaDescripciones(*this, *fresh, saved, carpetaIgual);
+        RecuperaDescripciones(*this, *fresh, saved, oldPaths, carpetaIgual, carried);
     {
         // From the check to the write no other copy of the program writes here.
         const std::unique_ptr<TFolderLock> lock = BloqueaRaiz();
@@ -423,9 +428,13 @@ void TFPrincipal::BBRecatalogarClick() {
             return finish();
         }
     }
+    if (!carried.empty()) {
+        listedDescriptions = true;
+        ListaDescripciones("M_DESCRIPCIONES_POR_RUTA", carried, oldPaths, saved);
+    }
     if (!unmatched.empty()) {
-        lostDescriptions = true;
-        ListaPerdidas(unmatched, oldPaths, saved);
+        listedDescriptions = true;
+        ListaDescripciones("M_DESCRIPCIONES_PERDIDAS", unmatched, oldPaths, saved);
     }
     fresh.reset();
     TotalEntryCount -= oldEntries;

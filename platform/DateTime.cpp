@@ -1,6 +1,8 @@
 // The calendar, local date-times and DOS file dates.
 #include "platform/DateTime.h"
 
+#include "platform/TimeZone.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -76,19 +78,26 @@ std::optional<DateTime> LocalDateTimeFromUnix(std::int64_t seconds) {
 }
 
 std::optional<std::int64_t> UnixFromLocalDateTime(const DateTime& local) {
-    std::tm parts{};
-    parts.tm_year = local.year - 1900;
-    parts.tm_mon = local.month - 1;
-    parts.tm_mday = local.day;
-    parts.tm_hour = local.hour;
-    parts.tm_min = local.minute;
-    parts.tm_sec = local.second;
-    parts.tm_isdst = -1;
-    // mktime fills the weekday on success; -1 alone is also a valid moment.
-    parts.tm_wday = -1;
-    const std::time_t seconds = std::mktime(&parts);
-    if (seconds == static_cast<std::time_t>(-1) && parts.tm_wday == -1) return std::nullopt;
-    return static_cast<std::int64_t>(seconds);
+    if (local.month < 1 || local.month > 12 || local.day < 1 || local.day > 31) return std::nullopt;
+    constexpr std::int64_t kDay = 86400;
+    // The local time read as UTC; the moment is that less the offset in force
+    // then, which is one of the offsets in force within a day either side.
+    const std::int64_t asUtc = DayNumber(local.year, local.month, local.day) * kDay +
+                               local.hour * 3600 + local.minute * 60 + local.second;
+    const std::optional<long> before = UtcOffsetAt(asUtc - kDay);
+    const std::optional<long> at = UtcOffsetAt(asUtc);
+    const std::optional<long> after = UtcOffsetAt(asUtc + kDay);
+    if (!before || !at || !after) return std::nullopt;
+    // Every moment that shows this local time; in the hour that comes twice
+    // when summer time ends, the first of the two, whatever came before.
+    std::optional<std::int64_t> first;
+    for (const long offset : {*before, *at, *after}) {
+        const std::int64_t moment = asUtc - offset;
+        if (UtcOffsetAt(moment) == offset && (!first || moment < *first)) first = moment;
+    }
+    if (first) return first;
+    // A time the clock skips when summer time starts: read by the offset before it.
+    return asUtc - *before;
 }
 
 std::string ToIsoText(const DateTime& v) {

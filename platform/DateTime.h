@@ -69,9 +69,11 @@ std::optional<std::uint32_t> DateTimeToDosDate(const DateTime& value);
 // nothing when the platform cannot convert it.
 std::optional<DateTime> LocalDateTimeFromUnix(std::int64_t seconds);
 
-// The seconds since the Unix epoch of a local date-time (the platform's
-// choice in the hour that comes twice when summer time ends), or nothing when
-// it cannot convert it.
+// The seconds since the Unix epoch of a local date-time, by the system's zone
+// data for that date: in the hour that comes twice when summer time ends, the
+// first of the two moments; a time skipped when summer time starts is read by
+// the offset before the change. Nothing when the month is not 1-12, the day
+// not 1-31, or the system cannot convert the date.
 std::optional<std::int64_t> UnixFromLocalDateTime(const DateTime& local);
 
 // "YYYY-MM-DD hh:mm:ss", for messages and tests.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane {
 
@@ -52,6 +53,23 @@ bool SetDosAttributes(int fd, std::uint32_t attributes) {
     if (::fstat(fd, &info) != 0) return false;
     const mode_t mode = WithReadOnly(info.st_mode, attributes);
     return mode == (info.st_mode & 07777) || ::fchmod(fd, mode) == 0;
+}
+
+bool SetUnixPermissions(int fd, std::uint32_t mode) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd, static_cast<mode_t>(mode & 0777) & ~mask) == 0;
+}
+
+bool TakeReplacedFileMode(int fd, const std::string& replaced) {
+    struct stat old {};
+    if (::lstat(replaced.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+    // The owner first (a change of owner clears the set-id bits); a user who
+    // may not give the file away may still give it the group.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // The permission bits only: set-id bits never pass to new contents.
+    return ::fchmod(fd, old.st_mode & 0777) == 0;
 }
 
 bool SetFileModifiedTime(const std::string& path, const DateTime& local) {

@@ -41,6 +41,14 @@ bool SetDosAttributes(int fd, std::uint32_t attributes);
 bool SetFileModifiedTime(int fd, const DateTime& local);
 bool SetFileModifiedUnixTime(int fd, std::int64_t seconds, std::uint32_t nanoseconds = 0);
 
+// Gives the file open on `fd` the permission bits `mode` (0777 of it) less
+// the umask, as a new file of that mode would get.
+bool SetUnixPermissions(int fd, std::uint32_t mode);
+// Gives the file open on `fd` the permission bits (0777) and, where the
+// system allows it, the owner and group of the regular file at `replaced`,
+// which it is about to replace. False when nothing regular is there.
+bool TakeReplacedFileMode(int fd, const std::string& replaced);
+
 // True when `base` joined with the first 1, 2, ... of `components` reaches a
 // symbolic link at any step (a missing step ends the test: nothing below it
 // exists yet). `missing`, when given, tells whether a step was found missing,

@@ -47,7 +47,8 @@ EntryFacts FactsOf(const struct statx& info, std::string_view name, dev_t folder
     facts.kind = KindOfMode(info.stx_mode);
     facts.size = info.stx_size;
     facts.modified = info.stx_mtime.tv_sec;
-    facts.created = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec : facts.modified;
+    facts.created = CreatedTime((info.stx_mask & STATX_BTIME) != 0, info.stx_btime.tv_sec,
+                                info.stx_btime.tv_nsec, facts.modified);
     const dev_t device = makedev(info.stx_dev_major, info.stx_dev_minor);
     facts.mountPoint =
         HasAttribute(info, STATX_ATTR_MOUNT_ROOT) || (folderDevice != 0 && device != folderDevice);
@@ -79,6 +80,12 @@ std::string_view LastComponent(std::string_view path) {
 }
 
 } // namespace
+
+std::int64_t CreatedTime(bool birthReported, std::int64_t birthSeconds,
+                         std::uint32_t birthNanoseconds, std::int64_t modified) {
+    const bool known = birthReported && (birthSeconds != 0 || birthNanoseconds != 0);
+    return known ? birthSeconds : modified;
+}
 
 bool ReadEntryFacts(const std::string& path, EntryFacts& facts, std::string& error) {
     struct statx info {};

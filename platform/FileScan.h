@@ -31,7 +31,7 @@ struct EntryFacts {
     bool mountPoint = false;
     std::uint64_t size = 0;    // a symbolic link: the length of its target
     std::int64_t modified = 0; // seconds since the Unix epoch
-    std::int64_t created = 0;  // birth time where the file system keeps one, else `modified`
+    std::int64_t created = 0;  // CreatedTime: the birth time when known, else `modified`
     std::uint32_t attributes = 0;
 };
 
@@ -42,6 +42,12 @@ bool ReadEntryFacts(const std::string& path, EntryFacts& facts, std::string& err
 // The same for the entry itself: a symbolic link gives its own facts, as a
 // walk lists it.
 bool ReadEntryFactsNoFollow(const std::string& path, EntryFacts& facts, std::string& error);
+
+// The creation time of an entry: its birth time where the file system reports
+// one, else its modification time. A birth time of exactly 0 s 0 ns is none:
+// file systems made from an image (the system's own) report it for every file.
+std::int64_t CreatedTime(bool birthReported, std::int64_t birthSeconds,
+                         std::uint32_t birthNanoseconds, std::int64_t modified);
 
 // The system's text for an error number ("Permission denied").
 std::string SystemErrorText(int error);

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 
 #include "platform/Directory.h"
+#include "platform/FileScan.h"
 
 #include <atomic>
 #include <cerrno>
@@ -239,7 +240,8 @@ bool ReadOpenFileFacts(int fd, OpenFileFacts& facts) {
     facts.size = static_cast<std::int64_t>(info.stx_size);
     facts.modified = info.stx_mtime.tv_sec;
     facts.accessed = info.stx_atime.tv_sec;
-    facts.created = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec : facts.modified;
+    facts.created = CreatedTime((info.stx_mask & STATX_BTIME) != 0, info.stx_btime.tv_sec,
+                                info.stx_btime.tv_nsec, facts.modified);
     return true;
 }
 

@@ -86,7 +86,8 @@ std::string CreateTempFolderIn(const std::string& dir, const std::string& prefix
 // What the system says of an open file; times in seconds since the Unix epoch.
 struct OpenFileFacts {
     std::int64_t size = 0;
-    std::int64_t created = 0; // the birth time where the file system keeps one, else `modified`
+    std::int64_t created =
+        0; // CreatedTime (FileScan.h): the birth time when known, else `modified`
     std::int64_t modified = 0;
     std::int64_t accessed = 0;
 };

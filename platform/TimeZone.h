@@ -1,7 +1,11 @@
-// The local time-zone rule in the form archive code expects: a bias in minutes
-// (UTC = local + bias) and the yearly daylight and standard change-overs.
-// Stands in for GetTimeZoneInformation.
+// The local time zone: the offset the system's zone data gives for a moment
+// (the rule in force on that date, past rule changes included), and the
+// yearly rule in the form archive code describes one (a bias in minutes and
+// the daylight and standard change-overs), for conversions under a given rule.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 namespace sorvane {
 
@@ -25,7 +29,12 @@ struct TimeZoneInfo {
     TimeZoneTransition daylightDate; // local standard time at which daylight time starts
 };
 
-// The rule of the local zone, derived from the change-overs of the current year.
-TimeZoneInfo LocalTimeZoneInfo();
+// The local zone's offset from UTC at moment `unixSeconds`, in seconds east
+// of UTC (local = UTC + offset), from the system's zone data; nothing when the
+// system cannot convert that moment.
+std::optional<long> UtcOffsetAt(std::int64_t unixSeconds);
+
+// Whether daylight time is in force in the local zone at moment `unixSeconds`.
+bool IsDaylightAt(std::int64_t unixSeconds);
 
 } // namespace sorvane

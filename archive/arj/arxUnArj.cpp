@@ -348,6 +348,8 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
 
 void TUnARJ::DateMember(std::unique_ptr<TArxBaseStream>& out, const std::string& name,
                         const TArjHeader& header) {
+    // UNIX hosts store Unix seconds and the file's mode.
+    if (header.Host == kUnixHost) MemberUnixMode = header.AccessMode & 0777u;
     if (header.Host == kUnixHost)
         SetFileAttrUnixTime(out, name, MemberAttributes(header), header.Stamp);
     else

@@ -15,6 +15,7 @@
 #include <array>
 #include <cctype>
 #include <limits>
+#include <optional>
 
 namespace sorvane {
 namespace {
@@ -57,6 +58,15 @@ std::string OutputName(const std::string& name, const std::string& archiveFile, 
 std::uint32_t UnixToDosDate(std::int64_t seconds) {
     const auto local = LocalDateTimeFromUnix(seconds);
     return local ? DateTimeToDosDate(*local).value_or(0) : 0;
+}
+
+// The archive file's own modification time, to the second; nothing when the
+// stream is no file or its time cannot be read.
+std::optional<std::int64_t> ArchiveUnixTime(TArxBaseStream& stream) {
+    auto* file = dynamic_cast<THandleStream32*>(&stream);
+    OpenFileFacts facts;
+    if (file == nullptr || !ReadOpenFileFacts(file->Handle, facts)) return std::nullopt;
+    return facts.modified;
 }
 
 std::uint32_t ArchiveDosDate(TArxBaseStream& stream) {
@@ -212,9 +222,14 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
         passed = false;
     }
     if (skipped_) return; // declined or skipped when its output was to open
-    // A gzip member keeps the Unix time its header stores, to the second.
-    if (opened_ && !sinkFailed_ && kind == Kind::Gzip && header.MTime != 0)
-        SetFileAttrUnixTime(out_, diverted_ ? tempFile_ : shown, kDosArchive, header.MTime);
+    // A gzip member keeps the Unix time its header stores, to the second; a
+    // member that stores none (.Z, gzip -n) the archive file's own, also to
+    // the second.
+    const std::optional<std::int64_t> unixTime = kind == Kind::Gzip && header.MTime != 0
+                                                     ? std::optional<std::int64_t>(header.MTime)
+                                                     : ArchiveUnixTime(stream);
+    if (opened_ && !sinkFailed_ && unixTime)
+        SetFileAttrUnixTime(out_, diverted_ ? tempFile_ : shown, kDosArchive, *unixTime);
     else if (opened_ && !sinkFailed_)
         SetFileAttrDate(out_, diverted_ ? tempFile_ : shown, kDosArchive, dosDate);
     else

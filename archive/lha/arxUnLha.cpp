@@ -163,7 +163,9 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
                      ? TDecodeResult::WriteFailed
                      : TDecodeResult::Corrupt;
     }
-    // The Unix time where the header stores one, else the DOS date-time.
+    // The Unix time where the header stores one, else the DOS date-time; the
+    // Unix mode where it stores one.
+    if (header.UnixMode) MemberUnixMode = *header.UnixMode;
     if (header.UnixTime)
         SetFileAttrUnixTime(out, eventName, header.Attributes(), *header.UnixTime);
     else

@@ -130,6 +130,7 @@ void TUnTar::Walk(TArxBaseStream& stream) {
             member.DosDate = UnixToDosDate(seconds);
             member.UnixTime = seconds;
             member.ReadOnly = (TarModeField(h) & kOwnerWrite) == 0;
+            member.Mode = static_cast<std::uint32_t>(TarModeField(h) & 0777);
             // An old archive marks a folder by the "/" that ends its name.
             if ((type == '0' || type == '\0') && !member.Name.empty() && member.Name.back() == '/')
                 member.Type = '5';
@@ -207,6 +208,7 @@ void TUnTar::ExtractMember(TArxBaseStream& stream, const TTarMember& member) {
         if (!written) ReportError(stored, "", ArchiveFile, error.Code());
         result = written ? TDecodeResult::WriteFailed : TDecodeResult::Corrupt;
     }
+    MemberUnixMode = member.Mode;
     SetFileAttrUnixTime(out, shown, member.ReadOnly ? kDosArchive | kDosReadOnly : kDosArchive,
                         member.UnixTime);
     // Tar keeps no checksum of the data: a member copied whole passes.

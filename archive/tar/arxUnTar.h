@@ -32,6 +32,7 @@ public:
         std::uint32_t DosDate = 0;
         std::int64_t UnixTime = 0; // the time the archive stores, in Unix seconds
         bool ReadOnly = false;     // its mode gives the owner no write permission
+        std::uint32_t Mode = 0;    // its mode's permission bits
         std::string Name;          // "/" separators, no trailing "/"
         std::string LinkName;      // links: their target
     };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace sorvane {
 namespace {
@@ -81,10 +82,20 @@ std::vector<IndexedLine> IndexByName(const CatalogueLines& lines, bool carpetaIg
     return index;
 }
 
+// The new line at `index` with the saved line's description merged into its own.
+void GiveDescription(CatalogueLines& newLines, std::size_t index, std::string_view old) {
+    const std::string_view line = newLines.Line(index);
+    std::string merged(QuitaDescripcion(line));
+    merged += kDescriptionBracket;
+    merged += UneDescripciones(DameLineaDescripcion(old), DameLineaDescripcion(line));
+    merged += kDescriptionBracket;
+    newLines.Replace(index, merged);
+}
+
 void MergeDescriptions(CatalogueLines& newLines, const std::vector<std::string>& saved,
                        bool carpetaIgual, std::string_view secondOccurrenceText,
                        const RecatalogueProgress& progress, const ErrorSink& errors,
-                       std::vector<bool>& matched) {
+                       std::vector<bool>& matched, std::vector<bool>& described) {
     const std::vector<IndexedLine> index = IndexByName(newLines, carpetaIgual);
     for (std::size_t k = 0; k < saved.size(); ++k) {
         if (progress) progress(k, saved.size());
@@ -109,12 +120,51 @@ void MergeDescriptions(CatalogueLines& newLines, const std::vector<std::string>&
             }
             matchedBefore = true;
             matched[k] = true;
-            std::string merged(QuitaDescripcion(line));
-            merged += kDescriptionBracket;
-            merged += UneDescripciones(DameLineaDescripcion(old), DameLineaDescripcion(line));
-            merged += kDescriptionBracket;
-            newLines.Replace(candidate->line, merged);
+            described[candidate->line] = true;
+            GiveDescription(newLines, candidate->line, old);
         }
+    }
+}
+
+// The catalogue path of a line: a folder's own path ("\Docs"), a file's
+// folder and name ("\Docs\a.txt"), as CargaDescripciones gives the old ones;
+// a "D" or "F" in front keeps folders and files apart.
+std::string KindAndPath(bool isFolder, std::string_view folder, std::string_view name) {
+    std::string key(1, isFolder ? 'D' : 'F');
+    key += folder;
+    if (isFolder) return key;
+    if (folder.empty() || folder.back() != '\\') key += '\\';
+    key += name;
+    return key;
+}
+
+// The step after the matching: a saved description that matched no new line
+// goes to the new line of the same kind at the same path, when that line got
+// no description from the matching (a folder whose contents changed, a file
+// only touched or edited). Each one carried is marked matched and listed in
+// `carried`; a line takes one description at most.
+void CarryByPath(CatalogueLines& newLines, const std::vector<std::string>& saved,
+                 const std::vector<std::string>& oldPaths, std::vector<bool>& matched,
+                 std::vector<bool>& described, std::vector<std::size_t>& carried) {
+    if (std::find(matched.begin(), matched.end(), false) == matched.end()) return;
+    std::unordered_map<std::string, std::size_t> byPath;
+    std::string folder;
+    for (std::size_t i = 1; i < newLines.Count(); ++i) {
+        const std::string_view line = newLines.Line(i);
+        const bool isFolder = EsLineaCarpeta(line);
+        if (isFolder) folder = DameCarpetaRuta(line);
+        if (described[i]) continue;
+        byPath.emplace(KindAndPath(isFolder, folder, DameLineaNombre(line)), i);
+    }
+    for (std::size_t k = 0; k < saved.size() && k < oldPaths.size(); ++k) {
+        if (matched[k]) continue;
+        const bool isFolder = EsLineaCarpeta(saved[k]);
+        const auto target = byPath.find((isFolder ? "D" : "F") + oldPaths[k]);
+        if (target == byPath.end() || described[target->second]) continue;
+        described[target->second] = true;
+        matched[k] = true;
+        GiveDescription(newLines, target->second, saved[k]);
+        carried.push_back(k);
     }
 }
 
@@ -166,14 +216,21 @@ std::vector<std::string> CargaDescripciones(const CatalogueLines& old, bool carp
 std::vector<std::size_t>
 RecatalogaDescripciones(CatalogueLines& newLines, const std::vector<std::string>& saved,
                         bool carpetaIgual, std::string_view secondOccurrenceText,
-                        const RecatalogueProgress& progress, const ErrorSink& errors) {
+                        const RecatalogueProgress& progress, const ErrorSink& errors,
+                        const std::vector<std::string>* oldPaths,
+                        std::vector<std::size_t>* carried) {
     std::vector<bool> matched(saved.size(), false);
+    std::vector<bool> described(newLines.Count(), false);
+    std::vector<std::size_t> byPath;
     try {
         MergeDescriptions(newLines, saved, carpetaIgual, secondOccurrenceText, progress, errors,
-                          matched);
+                          matched, described);
+        if (oldPaths != nullptr)
+            CarryByPath(newLines, saved, *oldPaths, matched, described, byPath);
     } catch (const std::exception& e) {
         Report(errors, InternalErrorWord() + " RecatalogaDescripciones(): " + e.what());
     }
+    if (carried != nullptr) *carried = std::move(byPath);
     std::vector<std::size_t> unmatched;
     for (std::size_t k = 0; k < saved.size(); ++k)
         if (!matched[k]) unmatched.push_back(k);

@@ -45,13 +45,22 @@ std::vector<std::string> CargaDescripciones(const CatalogueLines& old, bool carp
 // later line, `errors` gets `secondOccurrenceText` and then "Old: <name> / New:
 // <folder> <name>" (the folder empty without `carpetaIgual`); every match still
 // gets the description. An exception is reported to `errors`; lines already
-// changed stay changed. Gives the indexes (into `saved`, in order) of the
-// saved lines whose description went to no line: those that matched nothing
-// and, after a failure, those not looked at.
+// changed stay changed.
+// With `oldPaths` (CargaDescripciones's paths of the saved lines), one step
+// follows: a saved line that matched nothing gives its description to the new
+// line of the same kind (folder or file) at the same path, when that line got
+// none from the matching and no other saved line's before it (a folder whose
+// contents changed, a file touched or edited); `carried` gets the indexes
+// (into `saved`, in order) of the descriptions carried so.
+// Gives the indexes (into `saved`, in order) of the saved lines whose
+// description went to no line: those that found no line either way and, after
+// a failure, those not looked at.
 std::vector<std::size_t>
 RecatalogaDescripciones(CatalogueLines& newLines, const std::vector<std::string>& saved,
                         bool carpetaIgual, std::string_view secondOccurrenceText,
-                        const RecatalogueProgress& progress, const ErrorSink& errors);
+                        const RecatalogueProgress& progress, const ErrorSink& errors,
+                        const std::vector<std::string>* oldPaths = nullptr,
+                        std::vector<std::size_t>* carried = nullptr);
 
 // The checks run before a new catalogue is made, over the header lines of the
 // loaded catalogues. Each stops at the first hit; a damaged header raises

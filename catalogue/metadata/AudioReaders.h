@@ -123,7 +123,7 @@ public:
     std::string Title;
     std::string Artist;
     std::string Album;
-    std::uint8_t Track;
+    std::uint16_t Track; // TRACKNUMBER up to 65,535, else 0
     std::string Date;
     std::string Genre;
     std::string Comment;

@@ -256,7 +256,8 @@ bool TOggVorbis::ReadFromFile(const std::string& fileName) {
     Channels = id.U8(kChannels);
     SampleRate = FitField<std::uint16_t>(id.U32LE(kSampleRate), "sample rate");
     const auto nominal = static_cast<std::int32_t>(id.U32LE(kNominalBitRate));
-    BitRateNominal = FitField<std::uint16_t>(std::llround(nominal / 1000.0), "nominal bit rate");
+    // Halves to even, as every rate and duration of the block is rounded.
+    BitRateNominal = FitField<std::uint16_t>(std::llrint(nominal / 1000.0), "nominal bit rate");
     Samples = FitField<std::int32_t>(samples, "sample total");
 
     Title = slots[kTitle];
@@ -264,9 +265,10 @@ bool TOggVorbis::ReadFromFile(const std::string& fileName) {
     Album = slots[kAlbum];
     std::int32_t track = 0;
     const std::string& trackText = slots[kTrackNumber];
+    // Every number the ID3v2 reader keeps too; the block's field holds up to 9,999.
     if (ParseWholeNumber(std::string_view(trackText).substr(0, trackText.find('/')), track) &&
-        track >= 0 && track <= 255)
-        Track = static_cast<std::uint8_t>(track);
+        track >= 0 && track <= 0xFFFF)
+        Track = static_cast<std::uint16_t>(track);
     Date = slots[kDate];
     Genre = slots[kGenre];
     Comment = slots[kComment].empty() ? slots[kDescription] : slots[kComment];
@@ -285,7 +287,8 @@ double TOggVorbis::GetDuration() const {
 std::uint16_t TOggVorbis::GetBitRate() const {
     const double duration = GetDuration();
     if (duration <= 0) return 0;
-    const double rate = std::round(static_cast<double>(FileSize - ID3v2Size) / duration / 125);
+    // Halves to even, as the block's durations are rounded.
+    const double rate = std::nearbyint(static_cast<double>(FileSize - ID3v2Size) / duration / 125);
     return static_cast<std::uint16_t>(std::clamp(rate, 0.0, 65535.0));
 }
 

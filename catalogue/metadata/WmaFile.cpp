@@ -32,8 +32,12 @@ constexpr std::string_view
 constexpr std::string_view
     kAudioMedia("\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", kGuid);
 
-// File Properties Object: the maximum bit rate.
-constexpr std::size_t kMaxBitRate = 100;
+// File Properties Object: the play duration (100 ns units, the preroll
+// included), the preroll (ms), the flags and the maximum bit rate. With the
+// broadcast flag the durations are not filled in.
+constexpr std::size_t kPlayDuration = 64, kPreroll = 80, kFileFlags = 88, kMaxBitRate = 100;
+constexpr std::uint32_t kBroadcastFlag = 0x01;
+constexpr double kDurationUnitsPerSecond = 1e7, kPrerollUnitsPerSecond = 1e3;
 constexpr std::size_t kFilePropertiesNeeded = 104;
 // Stream Properties Object: stream type, then the WAVEFORMATEX of an audio stream.
 constexpr std::size_t kStreamType = 24;
@@ -71,6 +75,7 @@ std::string WideText(FileCursor& cursor, std::uint16_t length) {
 
 // What the header objects give.
 struct FileData {
+    double playSeconds = 0; // the play duration less the preroll; 0 when the file has none
     std::uint32_t maxBitRate = 0;
     std::uint16_t channels = 0;
     std::uint32_t sampleRate = 0;
@@ -133,6 +138,10 @@ void ReadHeaderObjects(const ReadOnlyFile& file, FileData& data) {
             const ByteFields fields(
                 file.ReadAt(pos, std::min<std::uint64_t>(size, kFilePropertiesNeeded)));
             data.maxBitRate = fields.U32LE(kMaxBitRate);
+            if ((fields.U32LE(kFileFlags) & kBroadcastFlag) == 0)
+                data.playSeconds =
+                    static_cast<double>(fields.U64LE(kPlayDuration)) / kDurationUnitsPerSecond -
+                    static_cast<double>(fields.U64LE(kPreroll)) / kPrerollUnitsPerSecond;
         } else if (guid == kStreamProperties && !data.streamFound) {
             const ByteFields fields(
                 file.ReadAt(pos, std::min<std::uint64_t>(size, kStreamPropertiesNeeded)));
@@ -192,7 +201,10 @@ bool TWMAfile::ReadFromFile(const std::string& fileName) {
 
     Channels = data.channels;
     SampleRate = static_cast<std::int32_t>(data.sampleRate);
-    Duration = static_cast<double>(FileSize) * 8 / data.maxBitRate;
+    // The file's own play duration; only a file without one is estimated from
+    // its size and its greatest bit rate.
+    Duration = data.playSeconds > 0 ? data.playSeconds
+                                    : static_cast<double>(FileSize) * 8 / data.maxBitRate;
     BitRate = static_cast<std::int32_t>(data.byteRate * 8 / 1000);
     Title = TrimBlanks(data.texts[kTitle]);
     Artist = TrimBlanks(data.texts[kArtist]);

@@ -9,6 +9,7 @@
 #include "archive/listonly/arxDirUue.h"
 #include "archive/tar/arxDirTar.h"
 #include "platform/FileAttributes.h"
+#include "platform/Files.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/ToolListing.h"
 
@@ -80,7 +81,6 @@ constexpr std::size_t kRunawayEntries = 5000;
 Listing ListArchive(const std::string& path, const Configure& configure = {},
                     TArcType forced = atNA) {
     Listing run;
-    SetArxTimeZone(TimeZoneInfo{}); // Unix times of the fixtures read as UTC
     TArxon arx;
     arx.FileSpec = {"*.*"};
     arx.OnRead = [&run](TZipCommon& sender, int offset, int) {
@@ -548,6 +548,43 @@ std::vector<std::string> Names(const Listing& run) {
     for (const Listed& e : run.Entries)
         names.push_back(e.Name);
     return names;
+}
+
+// Members dated by a Unix time take the zone rule in force on their date,
+// as the file lines do, not this year's: Sao Paulo kept summer time until
+// 2019, Madrid's summer time of 1995 ended in September, Moscow was at UTC+4
+// from 2010 to 2014 (tests/data/archive/tar/make-zones.sh).
+TEST(DirWalkDates, UnixTimesTakeTheZoneRuleOfTheirDate) {
+    const std::vector<std::pair<std::string, std::int64_t>> members = {
+        {"sao-paulo.txt", 1421323200},
+        {"madrid.txt", 813326400},
+        {"moscow-summer.txt", 1278072000},
+        {"moscow-winter.txt", 1326628800},
+    };
+    const char* const archives[] = {"tar/zones.tar", "tar/zones.txt.gz", "lha/zones-level2.lzh"};
+    for (const char* zone : {"America/Sao_Paulo", "Europe/Madrid", "Europe/Moscow"}) {
+        const char* old = std::getenv("TZ");
+        const std::string saved = old != nullptr ? old : "UTC";
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        for (const char* archive : archives) {
+            SCOPED_TRACE(std::string(zone) + " " + archive);
+            const Listing run = ListArchive(DataPath(archive));
+            EXPECT_TRUE(run.Result);
+            ASSERT_EQ(run.Entries.size(), std::string(archive).ends_with(".gz") ? 1u : 4u);
+            for (const Listed& entry : run.Entries) {
+                SCOPED_TRACE(entry.Name);
+                const auto member =
+                    std::find_if(members.begin(), members.end(),
+                                 [&](const auto& m) { return m.first == entry.Name; });
+                ASSERT_NE(member, members.end());
+                // The date a file line gets for a file of that modification time.
+                EXPECT_EQ(entry.Date, FileTimeToLocalDateTime(member->second));
+            }
+        }
+        ::setenv("TZ", saved.c_str(), 1);
+        ::tzset();
+    }
 }
 
 TEST(DirWalkTar, TwoMembersAreTotalledAndTheSecondHeaderIsFoundAtItsBlock) {

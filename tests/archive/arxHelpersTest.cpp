@@ -14,6 +14,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -35,6 +36,28 @@ const TimeZoneInfo kBerlin{-60, 0, -60, {0, 10, 0, 5, 3, 0}, {0, 3, 0, 5, 2, 0}}
 // Southern rule: daylight from the first Sunday of October to the first of April.
 const TimeZoneInfo kSydney{-600, 0, -60, {0, 4, 0, 1, 3, 0}, {0, 10, 0, 1, 2, 0}};
 const TimeZoneInfo kUtc{};
+
+// Sets TZ for its lifetime and puts back the one before.
+class ZonePin {
+public:
+    explicit ZonePin(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZonePin() {
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ZonePin(const ZonePin&) = delete;
+    ZonePin& operator=(const ZonePin&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 TEST(ArxHelpersPaths, SlashesAndJoins) {
     struct Case {
@@ -464,48 +487,49 @@ TEST(ArxGlobalsDates, UnixTimes) {
     EXPECT_EQ(UnixTimeToDateTime(1720000000, kBerlin), (DateTime{2024, 7, 3, 11, 46, 40}));
     EXPECT_EQ(UnixTimeToDateTime(1700000000, kSydney), (DateTime{2023, 11, 15, 9, 13, 20}));
 
-    SetArxTimeZone(kBerlin);
-    EXPECT_EQ(UnixTimeToDateTime(1720000000), (DateTime{2024, 7, 3, 11, 46, 40}));
-    EXPECT_TRUE(IsDaylightTime({2024, 7, 1, 0, 0, 0}));
-    EXPECT_EQ(UtcToLocal({2024, 1, 1, 0, 0, 0}), (DateTime{2024, 1, 1, 1, 0, 0}));
-    SetArxTimeZone(kUtc);
+    {
+        const ZonePin berlin("Europe/Berlin");
+        EXPECT_EQ(UnixTimeToDateTime(1720000000), (DateTime{2024, 7, 3, 11, 46, 40}));
+        EXPECT_TRUE(IsDaylightTime({2024, 7, 1, 0, 0, 0}));
+        EXPECT_EQ(UtcToLocal({2024, 1, 1, 0, 0, 0}), (DateTime{2024, 1, 1, 1, 0, 0}));
+    }
+    const ZonePin utc("UTC");
     EXPECT_EQ(UnixTimeToDateTime(1720000000), (DateTime{2024, 7, 3, 9, 46, 40}));
 }
 
-// The platform's rule of a named zone, compared with the weekday rule it keeps.
-TEST(ArxGlobalsDates, LocalZoneRule) {
-    const char* saved = std::getenv("TZ");
-    const std::string savedZone = saved ? saved : "";
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-    const TimeZoneInfo berlin = LocalTimeZoneInfo();
-    ::setenv("TZ", "Australia/Sydney", 1);
-    ::tzset();
-    const TimeZoneInfo sydney = LocalTimeZoneInfo();
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    const TimeZoneInfo utc = LocalTimeZoneInfo();
-    if (saved)
-        ::setenv("TZ", savedZone.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
-
-    auto same = [](const TimeZoneTransition& a, const TimeZoneTransition& b) {
-        return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek &&
-               a.day == b.day && a.hour == b.hour && a.minute == b.minute;
+// Without a rule of its own the library converts by the system's zone data for
+// each date, as the file lines do: a date of a past year takes the rule in
+// force then, not this year's (Sao Paulo kept summer time until 2019, Madrid
+// ended it in September until 1995, Moscow kept UTC+4 from 2011 to 2014).
+TEST(ArxGlobalsDates, EachDateTakesTheRuleInForceThen) {
+    struct Case {
+        const char* zone;
+        std::int64_t seconds;
+        DateTime local;
+        bool daylight;
     };
-    EXPECT_EQ(berlin.bias, -60);
-    EXPECT_EQ(berlin.daylightBias, -60);
-    EXPECT_TRUE(same(berlin.daylightDate, kBerlin.daylightDate));
-    EXPECT_TRUE(same(berlin.standardDate, kBerlin.standardDate));
-    EXPECT_EQ(sydney.bias, -600);
-    EXPECT_EQ(sydney.daylightBias, -60);
-    EXPECT_TRUE(same(sydney.daylightDate, kSydney.daylightDate));
-    EXPECT_TRUE(same(sydney.standardDate, kSydney.standardDate));
-    EXPECT_EQ(utc.bias, 0);
-    EXPECT_EQ(utc.standardDate.month, 0);
-    EXPECT_FALSE(IsDaylightTime({2024, 7, 1, 0, 0, 0}, utc));
+    const std::vector<Case> cases = {
+        {"America/Sao_Paulo", 1421323200, {2015, 1, 15, 10, 0, 0}, true}, // UTC-2 then
+        {"America/Sao_Paulo", 1736942400, {2025, 1, 15, 9, 0, 0}, false},
+        {"Europe/Madrid", 813326400, {1995, 10, 10, 13, 0, 0}, false}, // winter time from 24 Sep
+        {"Europe/Madrid", 1444478400, {2015, 10, 10, 14, 0, 0}, true},
+        {"Europe/Moscow", 1278072000, {2010, 7, 2, 16, 0, 0}, true},   // UTC+4 in summer
+        {"Europe/Moscow", 1326628800, {2012, 1, 15, 16, 0, 0}, false}, // UTC+4 all year
+        {"Europe/Moscow", 1736942400, {2025, 1, 15, 15, 0, 0}, false},
+        {"Europe/Berlin", 1700000000, {2023, 11, 14, 23, 13, 20}, false},
+        {"Australia/Sydney", 1700000000, {2023, 11, 15, 9, 13, 20}, true},
+        {"UTC", 1700000000, {2023, 11, 14, 22, 13, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+        const ZonePin zone(c.zone);
+        EXPECT_EQ(UnixTimeToDateTime(c.seconds), c.local);
+        EXPECT_EQ(UnixTimeToDateTime(c.seconds), LocalDateTimeFromUnix(c.seconds));
+        EXPECT_EQ(UtcToLocal(UnixTimeToUtcDateTime(c.seconds)), c.local);
+        EXPECT_EQ(IsDaylightTime(c.local), c.daylight);
+    }
+    const ZonePin madrid("Europe/Madrid");
+    EXPECT_EQ(UnixTimeToDateTime(0), kArxNoValidDate);
 }
 
 TEST(ArxGlobalsMethods, DeflateNames) {

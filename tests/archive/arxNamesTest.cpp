@@ -41,7 +41,6 @@ struct Listing {
 // Lists `path` with the file specification "*.*", as the catalogue does.
 Listing List(const std::string& path, const std::function<void(TArxon&)>& configure = {}) {
     Listing run;
-    SetArxTimeZone(TimeZoneInfo{}); // Unix times read as UTC, as the fixtures were made
     TArxon arx;
     arx.FileSpec = {"*.*"};
     arx.OnRead = [&run](TZipCommon& sender, int, int) {

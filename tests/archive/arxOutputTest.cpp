@@ -359,6 +359,47 @@ TEST(MemberOutput, AWrittenMemberHasTheModeOfANewFile) {
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
+// A member whose archive stores no Unix mode gives a file it replaces new
+// contents and keeps that file's permission bits (and owner); read-only goes
+// on top when the member is read-only. A new file has a new file's mode.
+TEST(MemberOutput, AReplacedFileKeepsItsModeUnlessTheMemberIsReadOnly) {
+    struct Case {
+        mode_t before;
+        bool readOnlyMember;
+        mode_t after;
+    };
+    const Case cases[] = {{0640, false, 0640},
+                          {0600, false, 0600},
+                          {0755, false, 0755},
+                          {0444, false, 0444},
+                          {0664, true, 0444}};
+    const mode_t saved = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.before << " " << c.readOnlyMember);
+        TempFolder work, out;
+        std::string zip = test::MakeStoredZip({{"alpha.txt", "new text"}, {"fresh.txt", "f"}});
+        if (c.readOnlyMember) {
+            // The external attributes of the first central header: read-only too.
+            const std::size_t central = zip.find("PK\x01\x02");
+            ASSERT_NE(central, std::string::npos);
+            zip[central + 38] = 0x21;
+        }
+        test::WriteText(work.File("a.zip"), zip);
+        test::WriteText(out.File("alpha.txt"), kUsersText);
+        ::chmod(out.File("alpha.txt").c_str(), c.before);
+        OutputRun run(work.File("a.zip"), out.Path());
+        EXPECT_EQ(run.driver.Extract(), 2);
+        EXPECT_EQ(ReadText(out.File("alpha.txt")), "new text");
+        struct stat info {};
+        ASSERT_EQ(::stat(out.File("alpha.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        EXPECT_EQ(info.st_uid, ::getuid());
+        ASSERT_EQ(::stat(out.File("fresh.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+    }
+    ::umask(saved);
+}
+
 // Two members of one name: the second meets the first as an existing file,
 // and the count is that of the files written.
 TEST(MemberOutput, DuplicateNamesAreAskedAboutAndCountedPerFile) {

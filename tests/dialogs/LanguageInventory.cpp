@@ -108,7 +108,7 @@ const std::vector<std::string_view> kMessages = {
     "M_COL_ITEMYAESTA", "M_COL_NOCARPETA", "M_COL_NOCREAR_CARPETA", "M_COL_NOSPACE",
     "M_COL_SELCARPETA", "M_COL_VACIAR_AVISO", "M_COL_VACIO", "M_CREANDO_CARPETAS_ARBOL",
     "M_CREDITOS_DESC", "M_CREDITOS_FORMATOS", "M_DEMASIADOS_EXITOS", "M_DERECHOS_TODOS",
-    "M_DESCRIPCIONES_PERDIDAS", "M_DESEA_BORRAR", "M_DESEA_CAMBIAR_DESC", "M_DESEA_RESETEAR", "M_DISCO_INVALIDO",
+    "M_DESCRIPCIONES_PERDIDAS", "M_DESCRIPCIONES_POR_RUTA", "M_DESEA_BORRAR", "M_DESEA_CAMBIAR_DESC", "M_DESEA_RESETEAR", "M_DISCO_INVALIDO",
     "M_DISCO_NOENCONTRADO", "M_DISCO_REPETIDO", "M_DISCO_VACIO", "M_DURACION_MAXBAD",
     "M_DURACION_MAXMIN", "M_DURACION_MINBAD", "M_ERROR_CAT_VACIO", "M_ERROR_CONFIGURACION", "M_ERROR_GUARDAR_CONFIGURACION",
     "M_ESPERE", "M_EXTRAER_DISCO", "M_EXTRAER_EXISTE", "M_EXTRAER_INSERTADISCO",
@@ -141,7 +141,7 @@ const std::vector<std::string_view> kTips = {
 const std::vector<InventorySection>& LanguageInventory() {
     static const std::vector<InventorySection> inventory = {
         {"W", 105, kWords},    {"L", 148, kLabels}, {"H", 46, kHints},
-        {"M", 117, kMessages}, {"T", 25, kTips},
+        {"M", 118, kMessages}, {"T", 25, kTips},
     };
     return inventory;
 }

@@ -451,10 +451,12 @@ TEST_F(OperationsTest, CancelledRecatalogueChangesNothingAndNeverTrustsAnOldScan
     EXPECT_EQ(Decode(root_ / "Lost.tct").ToText(), AsNodo(TreeNode("Lost"))->Lines()->ToText());
 }
 
-// Every description the run could not carry over is listed after it, with its
-// old path and whole text and one line counting them, in an error window shown
-// even with the error list switched off: a renamed file, a touched file and a
-// folder whose contents changed.
+// A description whose entry only changed its dates or size goes to the entry
+// at its old path: a touched file and a folder whose contents changed keep
+// theirs, each listed after the run as carried by its path; a description
+// the run cannot carry over at all (a renamed file) is listed with its old
+// path and whole text. Each list has a line counting it, in an error window
+// shown even with the error list switched off.
 TEST_F(OperationsTest, DescriptionsARecatalogueCannotCarryOverAreShown) {
     BuildTree();
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -481,13 +483,22 @@ TEST_F(OperationsTest, DescriptionsARecatalogueCannotCarryOverAreShown) {
         lines.push_back(errors.substr(start, end - start));
         start = end + 1;
     }
-    for (const std::string& line :
-         {Text("M_DESCRIPCIONES_PERDIDAS") + " 3", std::string("/b.txt: renamed, with: any text"),
-          std::string("/keep.txt: touched note"), std::string("/sub: folder note")})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
-                                                                            << errors;
+    const std::vector<std::string> listed = {Text("M_DESCRIPCIONES_POR_RUTA") + " 2",
+                                             "/keep.txt: touched note",
+                                             "/sub: folder note",
+                                             "",
+                                             Text("M_DESCRIPCIONES_PERDIDAS") + " 1",
+                                             "/b.txt: renamed, with: any text"};
+    const auto first = std::find(lines.begin(), lines.end(), listed.front());
+    ASSERT_NE(first, lines.end()) << errors;
+    EXPECT_EQ(std::vector<std::string>(first, std::min(first + listed.size(), lines.end())), listed)
+        << errors;
     EXPECT_EQ(errors.find("first"), std::string::npos) << errors;
-    EXPECT_EQ(Description(Decode(root_ / "Pinned.tct"), "a.txt"), "first");
+    const CatalogueLines saved = Decode(root_ / "Pinned.tct");
+    EXPECT_EQ(Description(saved, "a.txt"), "first");
+    EXPECT_EQ(Description(saved, "keep.txt"), "touched note");
+    EXPECT_EQ(Description(saved, "[\\sub]"), "folder note");
+    EXPECT_EQ(Description(saved, "b2.txt"), "");
 
     // Nothing lost: no window with the error list off.
     recorder_.errorWindows = 0;

@@ -223,6 +223,54 @@ TEST_F(DateTimeLocal, UnixSecondsAsLocalDateTimeAndBack) {
     }
 }
 
+// Sets TZ for its lifetime and puts back UTC, the zone these tests run in.
+class ZonePin {
+public:
+    explicit ZonePin(const char* zone) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZonePin() {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ZonePin(const ZonePin&) = delete;
+    ZonePin& operator=(const ZonePin&) = delete;
+};
+
+// 02:30 of the autumn night comes twice; it is always the first of the two
+// (summer time), whatever was converted before it, so two members stored
+// with that time get the same time on disk. 02:30 of the spring night does
+// not exist and is read by the offset before the change (03:30 summer time).
+TEST_F(DateTimeLocal, TheRepeatedAutumnHourIsAlwaysItsFirstOccurrence) {
+    struct Case {
+        const char* zone;
+        DateTime repeated;
+        std::int64_t first;      // the repeated time in summer time
+        DateTime summer, winter; // converted before it, to sway the platform
+    };
+    const std::vector<Case> cases = {
+        {"Europe/Madrid", {2021, 10, 31, 2, 30, 0}, 1635640200, {2021, 7, 1}, {2021, 12, 1}},
+        {"America/New_York", {2023, 11, 5, 1, 15, 0}, 1699161300, {2023, 7, 1}, {2023, 12, 1}},
+        {"Australia/Sydney", {2024, 4, 7, 2, 45, 0}, 1712418300, {2024, 1, 1}, {2024, 6, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ZonePin zone(c.zone);
+        for (const DateTime& before : {c.summer, c.winter, c.winter, c.summer, c.repeated}) {
+            SCOPED_TRACE(ToIsoText(before));
+            UnixFromLocalDateTime(before);
+            EXPECT_EQ(UnixFromLocalDateTime(c.repeated), c.first);
+        }
+    }
+    const ZonePin madrid("Europe/Madrid");
+    EXPECT_EQ(UnixFromLocalDateTime({2021, 3, 28, 2, 30, 0}), 1616895000); // 03:30 CEST
+    EXPECT_EQ(UnixFromLocalDateTime({2021, 3, 28, 3, 30, 0}), 1616895000);
+    EXPECT_EQ(UnixFromLocalDateTime({2021, 3, 28, 1, 59, 59}), 1616893199);
+    EXPECT_EQ(UnixFromLocalDateTime({2021, 10, 31, 3, 0, 0}), 1635645600);
+    EXPECT_EQ(UnixFromLocalDateTime({2021, 13, 1, 0, 0, 0}), std::nullopt);
+}
+
 TEST(DateTimeText, IsoText) {
     EXPECT_EQ(ToIsoText({2001, 2, 3, 4, 5, 6}), "2001-02-03 04:05:06");
     EXPECT_EQ(ToIsoText(kDosEpoch), "1980-01-01 00:00:00");

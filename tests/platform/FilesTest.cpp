@@ -3,6 +3,7 @@
 // 64-bit sizes, empty-folder tests, appends and file times as DOS date-times.
 #include "platform/Files.h"
 
+#include "platform/FileScan.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -354,6 +355,31 @@ TEST_F(FileTimeTest, LocalDateTimeWithDosPrecision) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(FileTimeToLocalDateTime(c.seconds), c.value);
+    }
+}
+
+// A birth time the file system does not report, or reports as exactly 0 s
+// 0 ns (every file of a system image), is unknown: the creation time is then
+// the modification time, never 1970 (stored as 1 January 1980).
+TEST(FileScanTimes, AnUnknownBirthTimeGivesTheModificationTime) {
+    struct Case {
+        bool reported;
+        std::int64_t seconds;
+        std::uint32_t nanoseconds;
+        std::int64_t created;
+    };
+    constexpr std::int64_t kModified = 1614834369;
+    const Case cases[] = {
+        {true, 1600000000, 5, 1600000000},
+        {true, 0, 0, kModified},
+        {true, 0, 1, 0}, // a real birth time within the first second of 1970
+        {true, -1, 0, -1},
+        {false, 1600000000, 0, kModified},
+        {false, 0, 0, kModified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + "." + std::to_string(c.nanoseconds));
+        EXPECT_EQ(CreatedTime(c.reported, c.seconds, c.nanoseconds, kModified), c.created);
     }
 }
 

@@ -11,8 +11,10 @@
 #include "tests/archive/tar/UnTarGzTestSupport.h"
 #include "tests/archive/zip/UnZipTestSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace sorvane {
@@ -330,6 +332,32 @@ TEST(UnGZipRefusals, MembersAfterADamagedStreamDecodeWhole) {
 
 // Output names: a stored ".tgz" becomes ".tar", a stored name with the
 // archive's own extension loses it; UTF-8 stays UTF-8.
+// A member that stores no time (.Z, gzip -n) takes the archive file's own
+// modification time whole, its odd second too (a DOS date would lose it).
+TEST(UnGZipTimes, AMemberWithoutATimeKeepsTheArchiveFilesSecond) {
+    struct Case {
+        const char* fixture;
+        const char* archive;
+        const char* written;
+    };
+    constexpr std::int64_t kOddSecond = 1614834369;
+    for (const Case& c : {Case{"compress/beta.txt.Z", "beta.txt.Z", "beta.txt"},
+                          Case{"gzip/no-name.txt.gz", "no-name.txt.gz", "no-name.txt"}}) {
+        SCOPED_TRACE(c.fixture);
+        TempFolder work;
+        WriteBytes(work.File(c.archive), FixtureBytes(c.fixture));
+        const struct timespec times[2] = {{kOddSecond, 250000000}, {kOddSecond, 250000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, work.File(c.archive).c_str(), times, 0), 0);
+        const std::string out = work.File("out");
+        fs::create_directories(out);
+        TarGzRun run(work.File(c.archive), out);
+        EXPECT_EQ(run.reader->Extract(), 1) << run.ErrorText();
+        struct stat info {};
+        ASSERT_EQ(::stat((out + "/" + c.written).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec, kOddSecond);
+    }
+}
+
 TEST(UnGZipNames, StoredNamesFollowTheRules) {
     struct Case {
         const char* stored;

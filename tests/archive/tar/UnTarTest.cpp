@@ -173,6 +173,58 @@ TEST(UnTarTimes, TheStoredUnixTimeIsSetToTheSecond) {
     ::tzset();
 }
 
+// A tar header of TarHeader with `mode` in its mode field.
+std::string TarHeaderWithMode(const std::string& name, std::uint64_t size, unsigned mode) {
+    std::string h = TarHeader(name, '0', size);
+    std::snprintf(&h[100], 8, "%07o", mode);
+    std::fill(h.begin() + 148, h.begin() + 156, ' ');
+    unsigned sum = 0;
+    for (const char c : h)
+        sum += static_cast<unsigned char>(c);
+    std::snprintf(&h[148], 8, "%06o", sum);
+    return h;
+}
+
+// A member's file takes the permission bits its archive stores, less the
+// umask, whether it is new or replaces a file (whose own mode then goes);
+// set-id bits never pass. Without restored attributes a replaced file keeps
+// its mode and a new one has a new file's.
+TEST(UnTarModes, TheStoredModeLessTheUmaskElseTheReplacedFilesMode) {
+    struct Case {
+        bool restore;
+        mode_t script, secret, setId, plain; // the files' modes afterwards
+    };
+    const Case cases[] = {{true, 0755, 0600, 0755, 0644}, {false, 0700, 0644, 0644, 0604}};
+    const std::string archive = TarHeaderWithMode("script.sh", 3, 0775) + TarData("run") +
+                                TarHeaderWithMode("secret.txt", 1, 0600) + TarData("s") +
+                                TarHeaderWithMode("setid", 1, 04755) + TarData("x") +
+                                TarHeaderWithMode("plain.txt", 1, 0666) + TarData("p") + TarEnd();
+    const mode_t saved = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.restore);
+        Built built(archive);
+        // The user's files where two members go.
+        WriteText(built.out + "/script.sh", "old");
+        ::chmod((built.out + "/script.sh").c_str(), 0700);
+        WriteText(built.out + "/plain.txt", "old");
+        ::chmod((built.out + "/plain.txt").c_str(), 0604);
+        TarGzRun run(built.archive, built.out);
+        run.reader->RestoreFileAttr = c.restore;
+        EXPECT_EQ(run.reader->Extract(), 4) << run.ErrorText();
+        const std::vector<std::pair<const char*, mode_t>> files = {{"script.sh", c.script},
+                                                                   {"secret.txt", c.secret},
+                                                                   {"setid", c.setId},
+                                                                   {"plain.txt", c.plain}};
+        for (const auto& [name, mode] : files) {
+            struct stat info {};
+            ASSERT_EQ(::stat((built.out + "/" + name).c_str(), &info), 0) << name;
+            EXPECT_EQ(info.st_mode & 07777, mode) << name;
+        }
+        EXPECT_EQ(ReadText(built.out + "/script.sh"), "run");
+    }
+    ::umask(saved);
+}
+
 TEST(UnTarWalk, ChecksumAndTheFirstZeroBlockEndTheArchive) {
     std::string damaged = TarHeader("second.txt", '0', 3);
     damaged[0] = 'S'; // the checksum no longer matches

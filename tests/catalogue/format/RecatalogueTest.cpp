@@ -288,6 +288,51 @@ TEST(RecatalogueTest, DescriptionsThatMatchNothingAreGivenBackWithTheirOldPaths)
     }
 }
 
+// A description that matched nothing goes to the line of the same kind at
+// the same path when the matching gave that line none: a folder whose
+// contents changed (its dates with them), a file touched or edited. A renamed
+// file, a file that became a folder and a line already given a description
+// by the matching keep theirs from it.
+TEST(RecatalogueTest, DescriptionsFollowTheirPathWhenOnlyTheDatesChanged) {
+    const CatalogueLines old =
+        Catalogue({Folder("\\", "whole disk"), Folder("\\A", "folder A"), File("g.txt", "g in A"),
+                   File("h.txt", "now a folder"), Folder("\\B"), File("g.txt", "g in B", kMar),
+                   Folder("\\Docs", "my papers"), File("a.txt", "renamed since"),
+                   File("b.txt", "touched since"), File("c.txt", "still there")});
+    const std::string changedFolder = LineaCarpeta("C:\\Docs\\", kJan, kMar, 0, 0);
+    const std::string changedA = LineaCarpeta("C:\\A\\", kJan, kMar, 0, 0);
+    CatalogueLines fresh = Catalogue({Folder("\\", "", kFeb), changedA, File("g.txt", "", kMar),
+                                      Folder("\\A\\h.txt"), changedFolder, File("renamed.txt"),
+                                      File("b.txt", "", kMar, 2'000), File("c.txt")});
+    ErrorList errors;
+    std::vector<std::string> paths;
+    const std::vector<std::string> saved = CargaDescripciones(old, false, errors.Sink(), &paths);
+    ASSERT_EQ(saved.size(), 9u);
+    std::vector<std::size_t> carried;
+    const std::vector<std::size_t> unmatched =
+        RecatalogaDescripciones(fresh, saved, false, "SECOND", {}, errors.Sink(), &paths, &carried);
+    // By path: the root and the two folders, the touched file.
+    EXPECT_EQ(carried, (std::vector<std::size_t>{0, 1, 5, 7}));
+    // \A\g.txt: its line got "g in B" by the matching; \A\h.txt is a folder now;
+    // a.txt was renamed.
+    EXPECT_EQ(unmatched, (std::vector<std::size_t>{2, 3, 6}));
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {1, "whole disk"}, {2, "folder A"}, {3, "g in B"},        {4, ""},
+        {5, "my papers"},  {6, ""},         {7, "touched since"}, {8, "still there"}};
+    for (const auto& [line, text] : expected)
+        EXPECT_EQ(DameLineaDescripcion(fresh.Line(line)), text) << line;
+    EXPECT_TRUE(errors.lines.empty());
+
+    // Without the old paths only the matching runs.
+    CatalogueLines again = Catalogue({changedFolder, File("b.txt", "", kMar)});
+    carried.assign(1, 99);
+    EXPECT_EQ(
+        RecatalogaDescripciones(again, saved, false, "SECOND", {}, errors.Sink(), nullptr, &carried)
+            .size(),
+        9u);
+    EXPECT_TRUE(carried.empty());
+}
+
 TEST(RecatalogueTest, ProgressOncePerSavedLine) {
     CatalogueLines fresh = Catalogue({Folder("\\"), File("a"), File("b"), File("c")});
     const std::vector<std::string> saved = {File("a", "1"), File("b", "2"), File("z", "3")};

@@ -2,8 +2,7 @@
 // TWMAfile) and the WAV, Ogg Vorbis and WMA media block writers. The fixtures
 // in tests/data/media/audio are made by the make.sh beside them with sox and
 // ffmpeg; their expected values are soxi's and ffprobe's, except where the
-// catalogue's reading differs on purpose (the WMA duration, estimated from the
-// file size and the maximum bit rate), which the case says. Edge cases are
+// catalogue's reading differs on purpose, which the case says. Edge cases are
 // built byte by byte, one commented field per line; the robustness tests run
 // every reader and writer over truncated and mutated copies of every fixture.
 #include "catalogue/metadata/AudioReaders.h"
@@ -1042,6 +1041,55 @@ TEST(OggVorbis, DivisorsFromTheFileAreGuarded) {
     }
 }
 
+// A track number is kept up to 65,535, as the ID3v2 reader keeps it, and
+// stored as the block's field holds it (up to 9,999).
+TEST(OggVorbis, TrackNumbersAboveTwoHundredAndFiftyFiveAreKept) {
+    struct Case {
+        const char* text;
+        int track;
+    };
+    const Case cases[] = {{"510", 510}, {"9999/10000", 9999}, {"65535", 65535}, {"65536", 0},
+                          {"-1", 0},    {"255", 255}};
+    AudioTempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string comments =
+            VorbisComments("v", {std::string("TRACKNUMBER=") + c.text, "DATE=2001"});
+        const std::string file = OggPage(1, 0, 2, VorbisId(1, 8000, 16000), Lacing(30, true)) +
+                                 OggPage(1, 0, 0, comments, Lacing(comments.size(), true)) +
+                                 OggPage(1, 16000, 4, std::string(4000, 'a'), Lacing(4000, true));
+        const std::string path = folder.Write("track.ogg", file);
+        TOggVorbis ogg;
+        ASSERT_TRUE(ogg.ReadFromFile(path));
+        EXPECT_EQ(ogg.Track, c.track);
+        if (c.track > 9999) continue;
+        MediaReaders readers;
+        ErrorLog log;
+        std::string description;
+        const std::string block = ReadOGG(readers, path, description, log.Sink());
+        // The track is the last number field, right before the genre (empty here).
+        ASSERT_GE(block.size(), 3u);
+        EXPECT_EQ(block.substr(block.size() - 3, 2), MediaNumberField(c.track, 2));
+    }
+}
+
+// The bit rate over the whole file rounds a half to even, as the durations do.
+TEST(OggVorbis, BitRateRoundsHalvesToEven) {
+    struct Case {
+        std::int64_t fileSize;
+        int bitRate;
+    };
+    // Two seconds: the bit rate is the size over 250 bytes.
+    const Case cases[] = {{32125, 128}, {32375, 130}, {32126, 129}, {32124, 128}};
+    for (const Case& c : cases) {
+        TOggVorbis ogg;
+        ogg.FileSize = c.fileSize;
+        ogg.Samples = 16000;
+        ogg.SampleRate = 8000;
+        EXPECT_EQ(ogg.GetBitRate(), c.bitRate) << c.fileSize;
+    }
+}
+
 TEST(OggVorbis, OtherStreamsAreNotVorbis) {
     AudioTempFolder folder;
     Bytes opus;
@@ -1061,7 +1109,7 @@ struct WmaCase {
     bool valid;
     int channels;
     int sampleRate;
-    double duration; // file size x 8 / maximum bit rate (ffprobe: 1.207, 0.603)
+    double duration; // the play duration less the preroll (ffprobe: 1.207, 0.603)
     int bitRate;
     const char* title;
     const char* artist;
@@ -1073,9 +1121,9 @@ struct WmaCase {
 
 // clang-format off
 const WmaCase kWmaCases[] = {
-    {"wma-mono-22k-tags.wma",      true, 1, 22050, 7242 * 8 / 32000.0, 32, "Wma Title", "Wma Artist", "Wma Album", 4, "2007", "Blues"},
-    {"wma-stereo-44k-unicode.wma", true, 2, 44100, 7030 * 8 / 64000.0, 64, "Título ÿ €", "Wma Artist", "", 0, "", ""},
-    {"wma-mono-22k-notags.wma",    true, 1, 22050, 6844 * 8 / 32000.0, 32, "", "", "", 0, "", ""},
+    {"wma-mono-22k-tags.wma",      true, 1, 22050, 4307e4 / 1e7 - 3.1, 32, "Wma Title", "Wma Artist", "Wma Album", 4, "2007", "Blues"},
+    {"wma-stereo-44k-unicode.wma", true, 2, 44100, 3703e4 / 1e7 - 3.1, 64, "Título ÿ €", "Wma Artist", "", 0, "", ""},
+    {"wma-mono-22k-notags.wma",    true, 1, 22050, 4307e4 / 1e7 - 3.1, 32, "", "", "", 0, "", ""},
 };
 // clang-format on
 
@@ -1191,6 +1239,47 @@ TEST(WmaFile, TrackNumberWinsOverTrack) {
     EXPECT_EQ(ReadWma(folder, withTracks({{"WM/TrackNumber", 0, Wide("nine")}})).Track, 0);
 }
 
+// The File Properties Object with its play duration (100 ns units), preroll
+// (ms) and flags filled in.
+std::string FilePropertiesWithDuration(std::uint64_t play, std::uint64_t preroll,
+                                       std::uint32_t flags, std::uint32_t maxBitRate) {
+    Bytes b;
+    b.Fill(16).Fill(8).Fill(8).Fill(8); // file id, file size, creation date, packet count
+    b.Le64(play).Le64(0).Le64(preroll); // play duration (at 64), send duration, preroll (80)
+    b.Le32(flags).Le32(0).Le32(0);      // flags (88), minimum and maximum packet size
+    return AsfObject(kAsfFileProperties, b.Le32(maxBitRate).s); // maximum bit rate at 100
+}
+
+// The duration is the file's own play duration less its preroll; only a file
+// without one (none filled in, a broadcast file, one no longer than its
+// preroll) is estimated from its size and greatest bit rate.
+TEST(WmaFile, DurationIsThePlayDurationLessThePreroll) {
+    struct Case {
+        std::uint64_t play, preroll;
+        std::uint32_t flags;
+        bool estimated;
+        double duration;
+    };
+    const Case cases[] = {
+        {299990000, 0, 2, false, 29.999},    // 29.999 s, as ffprobe says
+        {329990000, 3000, 2, false, 29.999}, // the preroll left out
+        {0, 0, 2, true, 0},                  // none filled in
+        {329990000, 3000, 3, true, 0},       // broadcast: the durations mean nothing
+        {30000000, 3000, 2, true, 0},        // no longer than its preroll
+    };
+    AudioTempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        const std::string file =
+            AsfFile({FilePropertiesWithDuration(c.play, c.preroll, c.flags, 64000),
+                     StreamProperties(2, 44100, 8000)});
+        const TWMAfile wma = ReadWma(folder, file);
+        ASSERT_TRUE(wma.Valid);
+        const double expected = c.estimated ? file.size() * 8 / 64000.0 : c.duration;
+        EXPECT_DOUBLE_EQ(wma.Duration, expected);
+    }
+}
+
 TEST(WmaFile, ValuesOutsideThePlayableRangeAreNotValid) {
     struct Case {
         std::uint32_t maxBitRate;
@@ -1294,11 +1383,11 @@ const WriterCase kOggWriterCases[] = {
 
 const WriterCase kWmaWriterCases[] = {
     //                              seconds ch rate  kbit/s year  track genre
-    {"wma-mono-22k-tags.wma",      "\x1A" "  \"" "1" "\"4R" " @" "4'" " $" "Blues" "\x1A",
-        "Wma Artist [Wma Album] Wma Title", false},            // 1.81 s rounded to 2, 32 kbit/s, 2007, 4
+    {"wma-mono-22k-tags.wma",      "\x1A" "  !" "1" "\"4R" " @" "4'" " $" "Blues" "\x1A",
+        "Wma Artist [Wma Album] Wma Title", false},            // 1.207 s rounded to 1, 32 kbit/s, 2007, 4
     {"wma-stereo-44k-unicode.wma", "\x1A" "  !" "2" "$I " " `" "  " "  " "\x1A",
-        "Wma Artist Título ÿ €", false},                      // 0.879 s rounded to 1, 64 kbit/s
-    {"wma-mono-22k-notags.wma",    "\x1A" "  \"" "1" "\"4R" " @" "  " "  " "\x1A", "", false},
+        "Wma Artist Título ÿ €", false},                      // 0.603 s rounded to 1, 64 kbit/s
+    {"wma-mono-22k-notags.wma",    "\x1A" "  !" "1" "\"4R" " @" "  " "  " "\x1A", "", false},
     {"vorbis-mono-8k-notags.ogg",  "", "", false},             // not ASF: nothing, silently
 };
 // clang-format on

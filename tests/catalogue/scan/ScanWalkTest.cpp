@@ -200,13 +200,14 @@ void Unlock(const std::string& root, const std::vector<TreeItem>& items) {
 }
 
 // The creation time the walk should store: the birth time where the file
-// system keeps one, else the last-write time.
+// system reports one other than 0 s 0 ns, else the last-write time.
 DateTime CreatedOf(const std::string& path) {
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &info) != 0)
         Fail("statx", path);
-    const std::int64_t seconds =
-        (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
+    const bool born = (info.stx_mask & STATX_BTIME) != 0 &&
+                      (info.stx_btime.tv_sec != 0 || info.stx_btime.tv_nsec != 0);
+    const std::int64_t seconds = born ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
     return FileTimeToLocalDateTime(seconds).value_or(kDosEpoch);
 }
 

@@ -3,6 +3,7 @@
 
 #include "archive/arxCrc.h"
 #include "archive/arxGlobals.h"
+#include "archive/zip/arxZipDescriptor.h"
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
 
@@ -205,14 +206,32 @@ void TZipWalk::LocalStep(TArxon& arx) {
     // Data that reaches past the end of the file: in a split or spanned set
     // the member goes on in the next volume and is the last one of this one;
     // elsewhere the header is damaged.
-    if (!ZipDataWhole(record, source)) {
-        if (arx.ArcType != atZipMV && arx.ArcType != atZipDS) {
+    const bool spanned = arx.ArcType == atZipMV || arx.ArcType == atZipDS;
+    const bool sizesFollow = (record.Fields.Flags & kZipFlagDataDescriptor) != 0;
+    if (sizesFollow && record.Info.Packed == 0 && !spanned) {
+        // Sizes that follow the data: the data descriptor tells them, and
+        // where the next header lies.
+        const bool stored = record.Fields.Method == 0 && (record.Fields.Flags & 1) == 0;
+        const auto found = FindZipDescriptor(source, record.DataPos, stored);
+        if (!found) {
+            arx.FailWalk();
+            return;
+        }
+        record.Info.Packed = static_cast<std::uint64_t>(found->Packed);
+        record.Info.Unpacked = found->Unpacked;
+        record.Fields.Crc = found->Crc;
+        arx.Walk.Position = record.DataPos + found->Packed + found->Length;
+    } else if (!ZipDataWhole(record, source)) {
+        if (!spanned) {
             arx.FailWalk();
             return;
         }
         arx.EndWalk();
     } else {
-        arx.Walk.Position = record.DataPos + static_cast<std::int64_t>(record.Info.Packed);
+        const auto end = record.DataPos + static_cast<std::int64_t>(record.Info.Packed);
+        const auto descriptor =
+            sizesFollow ? ReadZipDescriptorAt(source, record.DataPos, end) : std::nullopt;
+        arx.Walk.Position = end + (descriptor ? descriptor->Length : 0);
     }
 
     if (!arx.MatchSpec()) return;

@@ -187,6 +187,11 @@ WalkResult Walk(const std::string& path) {
                             int code) {
         if (code != kMsgEventNotAssigned && code != kMsgUserCanceled) result.errors.push_back(code);
     };
+    // A ZIP without its directory is said through this event; the listing goes on.
+    arx.OnCorruptZipHeader = [&result](TZipCommon&, THeaderTypeState, bool& cancel) {
+        result.errors.push_back(kMsgBadFileHeader);
+        cancel = false;
+    };
     // Further volumes are taken where they lie beside the archive.
     arx.OnNextVolume = [](TZipCommon&, std::string&, int, bool exists, bool& cancel) {
         cancel = !exists;

@@ -226,7 +226,8 @@ void TUnZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         ReportError(ArchiveFile, "", "", kMsgOpenError);
         return;
     }
-    if (ArcType == atZipMV && !(ZipHeaderFlags & kZipCentralFound) &&
+    volumeMissing_ = false;
+    if ((ArcType == atZipMV || IsLaterSegment()) && !(ZipHeaderFlags & kZipCentralFound) &&
         !OpenDirectorySegment(InStream))
         return;
     volumeCount_ = GetLe16(EndOfCentralDir.data() + 4) + 1;
@@ -613,7 +614,7 @@ void TUnZip::ReportLostMembers(int first) {
         const std::string name(payload.substr(kPayloadHeader));
         // Folders are made when the run ends; only files are lost.
         if (!name.empty() && name.back() != '\\')
-            ReportError(name, "its volume is missing", VolumeName, kMsgOpenError);
+            ReportError(name, "not extracted: a volume is missing", VolumeName, kMsgReadError);
     }
 }
 
@@ -649,15 +650,38 @@ bool TUnZip::OpenDirectorySegment(std::unique_ptr<TArxBaseStream>& stream) {
     return true;
 }
 
+void TUnZip::ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                         const std::string& VolumeID, int MsgId) {
+    lastReported_ = GetCancel() ? kMsgUserCanceled : MsgId;
+    TUnBase::ReportError(FileName, ExtendedMsg, VolumeID, MsgId);
+}
+
+bool TUnZip::OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& number) {
+    lastReported_ = 0;
+    if (OpenNextVolume(stream, number, volumeCount_)) return true;
+    // Reported by its name ("File not found"); the run ends there.
+    if (lastReported_ == kMsgFileNotFound) volumeMissing_ = true;
+    *CancelFlagRef = 1;
+    return false;
+}
+
+bool TUnZip::IsLaterSegment() const {
+    if (ArcType != atZip || (ZipHeaderFlags & kZipCentralFound)) return false;
+    const auto dot = ArchiveFile.find_last_of('.');
+    const auto slash = ArchiveFile.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string extension = ArchiveFile.substr(dot + 1);
+    return extension.size() >= 3 && (extension[0] == 'z' || extension[0] == 'Z') &&
+           std::all_of(extension.begin() + 1, extension.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool TUnZip::NextMemberVolume(std::unique_ptr<TArxBaseStream>& volume) {
     volume_.Reset(nullptr); // a new volume may take the old one's place in memory
     if (ArcType == atZipMV) {
         if (currentVolume_ >= volumeCount_) return false;
         int number = currentVolume_;
-        if (!OpenNextVolume(volume, number, volumeCount_)) {
-            *CancelFlagRef = 1;
-            return false;
-        }
+        if (!OpenSplitVolume(volume, number)) return false;
         currentVolume_ = number;
         return true;
     }
@@ -677,10 +701,7 @@ bool TUnZip::MoveToDisk(std::unique_ptr<TArxBaseStream>& stream, std::uint32_t d
         if (static_cast<std::int64_t>(disk) >= volumeCount_) return false;
         int number = static_cast<int>(disk);
         volume_.Reset(nullptr);
-        if (!OpenNextVolume(stream, number, volumeCount_)) {
-            *CancelFlagRef = 1;
-            return false;
-        }
+        if (!OpenSplitVolume(stream, number)) return false;
         currentVolume_ = number;
         return true;
     }
@@ -697,7 +718,9 @@ bool TUnZip::MoveToDisk(std::unique_ptr<TArxBaseStream>& stream, std::uint32_t d
 }
 
 void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
+    int current = 0;
     for (int i = 0; i < list_.Count && !GetCancel(); ++i) {
+        current = i;
         Record record{};
         std::memcpy(&record, list_.GetItem(i), sizeof record);
         const std::string_view payload = list_.GetName(i);
@@ -725,6 +748,13 @@ void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
             continue;
         }
         ExtractMember(stream, dataPos, header, false);
+    }
+    if (volumeMissing_) {
+        // Said beside the volume's own line, not as a cancel.
+        const std::uint8_t canceled = *CancelFlagRef;
+        *CancelFlagRef = 0;
+        ReportLostMembers(current);
+        *CancelFlagRef = canceled;
     }
 }
 

@@ -47,6 +47,10 @@ public:
         std::optional<TZipUnixTime> UnixTime;
     };
 
+    // Notes the report, to tell a missing volume from other ends of a run.
+    void ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                     const std::string& VolumeID, int MsgId) override;
+
     // Reads the next volume (split sets) or disk (spanned sets) into
     // `volume` when a member goes on there; false when there is none.
     bool NextMemberVolume(std::unique_ptr<TArxBaseStream>& volume);
@@ -81,9 +85,15 @@ private:
     // The header at `pos` that the local walk cannot read: the directory
     // ends the walk quietly; anything else is reported (cut or damaged).
     void ReportWalkEnd(TArxBaseStream& stream, std::int64_t pos);
-    // Members of a split set that a missing volume takes with it: each is
-    // reported by its name, from list entry `first` on.
+    // Members of a split set that a missing volume takes with it: each file
+    // is reported by its name, from list entry `first` on.
     void ReportLostMembers(int first);
+    // Opens volume `number` (0-based) of a split set; a missing one is
+    // remembered (volumeMissing_).
+    bool OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& number);
+    // A split set opened from a segment behind its first, which the
+    // detection took for an archive of its own.
+    bool IsLaterSegment() const;
     void CollectLocal(TArxBaseStream& stream);
     void ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream);
     void ExtractLocalList(std::unique_ptr<TArxBaseStream>& stream);
@@ -123,6 +133,8 @@ private:
     std::int32_t currentVolume_ = 0; // split sets: 1-based number of the open volume
     std::int32_t volumeCount_ = 0;
     std::uint32_t currentDisk_ = 0; // spanned sets: the disk in the drive
+    int lastReported_ = 0;          // the code of the last report
+    bool volumeMissing_ = false;    // a volume of the split set was not there
 };
 
 class TUnJar : public TUnZip {

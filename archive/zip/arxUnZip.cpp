@@ -666,7 +666,7 @@ bool TUnZip::OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& numbe
 }
 
 bool TUnZip::IsLaterSegment() const {
-    if (ArcType != atZip || (ZipHeaderFlags & kZipCentralFound)) return false;
+    if ((ArcType != atZip && ArcType != atNA) || (ZipHeaderFlags & kZipCentralFound)) return false;
     const auto dot = ArchiveFile.find_last_of('.');
     const auto slash = ArchiveFile.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;

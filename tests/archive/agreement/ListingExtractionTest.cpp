@@ -82,6 +82,9 @@ const std::map<std::string, unsigned> kAllowed = {
     {"rar/hostile.rar", kRefused | kRenamed},
     {"cab/hostile.cab", kRefused | kRenamed},
     // Later volumes opened by themselves, and ACE volume sets.
+    {"zip/split3.z01", kVolumes | kDataOnly},
+    {"zip/split3.z02", kVolumes | kDataOnly},
+    {"zip/split3.zip", kVolumes | kDataOnly},
     {"arj/multivol.a01", kVolumes},
     {"arj/multivol.a02", kVolumes},
     {"rar/vol4.part0002.rar", kVolumes},

@@ -5,6 +5,7 @@
 #include "archive/arxDisk.h"
 #include "archive/arxHelpers.h"
 #include "archive/codecs/arxUnLzw.h"
+#include "archive/tar/arxDirTar.h"
 #include "archive/tar/arxTarHeader.h"
 #include "archive/tar/arxUnTar.h"
 #include "platform/FileAttributes.h"
@@ -191,8 +192,10 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
     if (kind == Kind::Gzip && (header.ExtraFlags & kGzipExtraFlagNoText)) AsciiTranslation = false;
     out_.reset();
     opened_ = sinkFailed_ = skipped_ = diverted_ = cutShort_ = false;
-    tempFolder_.clear();
-    tempFile_.clear();
+    damage_ = 0;
+    DropTemporary();
+    mtime_ = kind == Kind::Gzip ? header.MTime : 0;
+    dosDate_ = dosDate;
     struct Restore {
         TUnGZip& self;
         bool translation;
@@ -222,6 +225,19 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
         passed = false;
     }
     if (skipped_) return; // declined or skipped when its output was to open
+    if (diverted_) {
+        // The intermediate tar is no file of the user's: it needs no date
+        // and gets no verdict; its members get theirs from the tar reader.
+        out_.reset();
+        if (sinkFailed_ || GetCancel()) return;
+        if (passed)
+            ExtractNestedTar(false);
+        else if (cutShort_)
+            ExtractNestedTar(true); // the whole members before the cut
+        else if (damage_ != 0)
+            ListUnextracted(damage_); // nothing decoded from it proves whole
+        return;
+    }
     // A gzip member keeps the Unix time its header stores, to the second; a
     // member that stores none (.Z, gzip -n) the archive file's own, also to
     // the second.
@@ -229,36 +245,49 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
                                                      ? std::optional<std::int64_t>(header.MTime)
                                                      : ArchiveUnixTime(stream);
     if (opened_ && !sinkFailed_ && unixTime)
-        SetFileAttrUnixTime(out_, diverted_ ? tempFile_ : shown, kDosArchive, *unixTime);
+        SetFileAttrUnixTime(out_, shown, kDosArchive, *unixTime);
     else if (opened_ && !sinkFailed_)
-        SetFileAttrDate(out_, diverted_ ? tempFile_ : shown, kDosArchive, dosDate);
+        SetFileAttrDate(out_, shown, kDosArchive, dosDate);
     else
         out_.reset();
     // The decoder checked each member's CRC and size and reported a failure.
     const TDecodeResult result = passed        ? TDecodeResult::Done
                                  : GetCancel() ? TDecodeResult::Canceled
                                                : TDecodeResult::Corrupt;
-    // A tar that decoded whole is announced member by member by the tar
-    // reader; the intermediate file itself never takes a name of the user's.
-    if (diverted_ && result == TDecodeResult::Done) {
-        ExtractNestedTar(false);
-        return;
-    }
-    if (!MemberVerdict({.Result = result, .CrcWidth = 0})) {
-        // The whole members of a tar before the damage are still extracted.
-        if (diverted_ && cutShort_ && opened_ && !sinkFailed_ && !GetCancel())
-            ExtractNestedTar(true);
-    }
+    MemberVerdict({.Result = result, .CrcWidth = 0});
 }
 
-void TUnGZip::ReportDamage(const std::string& shown, int code) {
+void TUnGZip::ReportDamage(const std::string& shown, int code, bool ended) {
     if (!diverted_) {
         ReportError(shown, "", ArchiveFile, code);
         return;
     }
-    cutShort_ = true;
-    ReportError(ArchiveFile, "", "", code);
+    // A cut archive decodes exactly up to the cut; a stream that breaks
+    // otherwise decodes a flipped literal without complaint, so nothing
+    // decoded from it is known to be whole.
+    if (ended)
+        cutShort_ = true;
+    else
+        damage_ = code;
+    ReportError(ArchiveFile,
+                ended ? "the archive is cut short" : "the compressed stream is damaged", "", code);
 }
+
+namespace {
+
+// Whether the input of a gzipped tar that ran out before its stream's end is
+// a whole file after all: its last four bytes, the trailer's size, give a
+// tar's length (whole 512-byte blocks). A stream broken inside a whole file
+// can run on to the file's end; a cut one ends anywhere in its data.
+bool EndsInTarTrailer(TArxBaseStream& stream) {
+    const std::int64_t size = stream.Size();
+    std::array<std::uint8_t, 4> isize{};
+    if (size < kGzipTrailerSize || ReadAt(stream, size - 4, isize.data(), 4) != 4) return false;
+    const std::uint32_t length = GetLe32(isize.data());
+    return length >= 2 * kTarBlock && length % kTarBlock == 0;
+}
+
+} // namespace
 
 bool TUnGZip::DecodeGzip(TArxBaseStream& stream, const TGzipHeader& first,
                          const std::string& shown) {
@@ -294,10 +323,10 @@ bool TUnGZip::DecodeGzip(TArxBaseStream& stream, const TGzipHeader& first,
         case TDecodeResult::Done:
             break;
         case TDecodeResult::Corrupt:
-            ReportDamage(shown, kMsgCorruptInput);
+            ReportDamage(shown, kMsgCorruptInput, false);
             return false;
         case TDecodeResult::InputEnded:
-            ReportDamage(shown, kMsgEofNotFound2);
+            ReportDamage(shown, kMsgEofNotFound2, !EndsInTarTrailer(stream));
             return false;
         default: // a write failure (reported) or a cancel
             return false;
@@ -311,12 +340,15 @@ bool TUnGZip::DecodeGzip(TArxBaseStream& stream, const TGzipHeader& first,
         const std::int64_t trailerPos = header.DataPos + consumed;
         std::array<std::uint8_t, kGzipTrailerSize> t{};
         if (ReadAt(stream, trailerPos, t.data(), kGzipTrailerSize) != kGzipTrailerSize) {
-            ReportDamage(shown, kMsgEofNotFound2);
+            ReportDamage(shown, kMsgEofNotFound2, true);
             return false;
         }
         if (GetLe32(t.data()) != ~Crc32.Value() ||
             GetLe32(t.data() + 4) != static_cast<std::uint32_t>(produced)) {
-            if (!OnEnd) ReportError(shown, "", ArchiveFile, kMsgCrcFailed);
+            if (diverted_)
+                ReportDamage(shown, kMsgCrcFailed, false);
+            else if (!OnEnd)
+                ReportError(shown, "", ArchiveFile, kMsgCrcFailed);
             return false;
         }
         // Another member may follow; zero padding and other trailing bytes are
@@ -325,14 +357,18 @@ bool TUnGZip::DecodeGzip(TArxBaseStream& stream, const TGzipHeader& first,
         std::array<std::uint8_t, 2> magic{};
         if (ReadAt(stream, next, magic.data(), 2) != 2 || GetLe16(magic.data()) != kGzipMagic)
             return true;
+        // A header that cannot be read or decoded ends the file there: what
+        // came before it passed its checks, as a cut archive's whole part does.
+        const std::string where = "the member header at byte " + std::to_string(next);
         if (!ReadGzipHeader(stream, next, header)) {
-            ReportError(shown, "a further member's header is cut short", ArchiveFile,
-                        kMsgBadFileHeader);
+            cutShort_ = diverted_;
+            ReportError(ArchiveFile, where + " is cut short", "", kMsgBadFileHeader);
             return false;
         }
         if (header.Flags & (kGzipFlagMultiPart | kGzipFlagEncrypted) ||
             header.Method != kGzipDeflated) {
-            ReportError(shown, "a further member", ArchiveFile,
+            cutShort_ = diverted_;
+            ReportError(ArchiveFile, where, "",
                         header.Method != kGzipDeflated        ? kMsgUnsupportedMethod
                         : (header.Flags & kGzipFlagMultiPart) ? kMsgMultiPartGzip
                                                               : kMsgPasswordProtected);
@@ -364,7 +400,7 @@ bool TUnGZip::DecodeCompress(TArxBaseStream& stream, const std::string& shown) {
     case TDecodeResult::Done:
         return true;
     case TDecodeResult::Corrupt:
-        ReportDamage(shown, kMsgCorruptInput);
+        ReportDamage(shown, kMsgCorruptInput, false);
         return false;
     default: // a write failure (reported) or a cancel
         return false;
@@ -396,6 +432,15 @@ bool TUnGZip::OpenSink(const std::uint8_t* data, std::int64_t count) {
             OnNestedTarFile(*this, OutputMode == kOutputFiles ? CurrentFileName : StoredName,
                             doUnTar);
         if (doUnTar && OutputMode == kOutputFiles) {
+            // A file with no name first: a run that is killed leaves nothing.
+            const int fd = OpenUnnamedFileIn(GetTempDir());
+            if (fd >= 0) {
+                tempFd_ = fd;
+                tempFile_ = "/proc/self/fd/" + std::to_string(fd);
+                out_ = std::make_unique<THandleStream32>(fd);
+                diverted_ = true;
+                return true;
+            }
             tempFolder_ = CreateTempFolderIn(GetTempDir(), "arx");
             if (!tempFolder_.empty()) {
                 tempFile_ = tempFolder_ + "/" + FilePart(CurrentFileName);
@@ -429,13 +474,7 @@ void TUnGZip::ExtractNestedTar(bool cutShort) {
     tar.SetArchiveFile(tempFile_);
     if (tar.ArcType != atTar && cutShort) return; // nothing whole to give
     if (tar.ArcType != atTar) {
-        // Not a tar after all: the member goes where it was to go, asked
-        // about like any other.
-        if (!CheckOverwrite(false)) return;
-        const bool moved = StreamFileMove(tempFile_, CurrentFileName);
-        if (!moved) ReportError(CurrentFileName, "", ArchiveFile, kMsgOpenError);
-        MemberVerdict(
-            {.Result = moved ? TDecodeResult::Done : TDecodeResult::WriteFailed, .CrcWidth = 0});
+        CopyDiverted();
         return;
     }
     ArcType = atTar;
@@ -468,10 +507,92 @@ void TUnGZip::ExtractNestedTar(bool cutShort) {
     ResultCount = tar.Extract();
     if (tar.RunFailed) RunFailed = true;
     if (ResultCount > 0 && OnChangeArchive) OnChangeArchive(*this, tempFile_, ArcType);
+    // The member the cut went through is named too.
+    if (cutShort && !GetCancel()) ListUnextracted(0);
+}
+
+// The decoded member, asked about like any other, is copied to where it was
+// to go through the member output of the base (the temporary file may lie on
+// another file system than the destination).
+void TUnGZip::CopyDiverted() {
+    if (!CheckOverwrite(false)) return;
+    std::unique_ptr<TArxBaseStream> out;
+    if (!OpenOutputFile(out, CurrentFileName, StoredName)) {
+        UncountMember();
+        return;
+    }
+    TFileStream32 in(tempFile_, TFileStream32::kModeReadDenyNone);
+    TDecodeResult result = in.Handle >= 0 ? TDecodeResult::Done : TDecodeResult::Corrupt;
+    if (in.Handle < 0) ReportError(CurrentFileName, "", ArchiveFile, kMsgOpenError);
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (std::int64_t pos = 0; result == TDecodeResult::Done;) {
+        const std::int64_t got =
+            in.PositionalRead(pos, buffer.data(), static_cast<std::int64_t>(buffer.size()));
+        if (got <= 0) break;
+        if (WriteProc(out.get(), buffer.data(), 1, got, 0, false) <= 0)
+            result = TDecodeResult::WriteFailed;
+        pos += got;
+    }
+    if (mtime_ != 0)
+        SetFileAttrUnixTime(out, CurrentFileName, kDosArchive, mtime_);
+    else
+        SetFileAttrDate(out, CurrentFileName, kDosArchive, dosDate_);
+    MemberVerdict({.Result = result, .CrcWidth = 0});
+}
+
+// Walks the headers of the decoded tar as far as they read. With a reason
+// (`code`), every member meant for a file is reported as not extracted;
+// without one (a cut archive, its whole members extracted), only the member
+// whose data the cut went through.
+void TUnGZip::ListUnextracted(int code) {
+    TFileStream32 stream(tempFile_, TFileStream32::kModeReadDenyNone);
+    if (stream.Handle < 0) return;
+    TArxStreamSource source(stream);
+    const std::int64_t size = source.Size();
+    TPaxRecords pending;
+    std::uint8_t h[kTarBlock];
+    for (std::int64_t pos = 0; !GetCancel();) {
+        if (ReadTarBlock(source, pos, h) != TTarBlockRead::Header) break;
+        const std::uint64_t stated = TarSizeField(h + kTarSizeOffset);
+        const char type = TarType(h);
+        const std::int64_t dataPos = pos + kTarBlock;
+        const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(size - dataPos, 0));
+        std::uint64_t dataSize = stated;
+        if (type == kTarGnuLongName || type == kTarPaxHeader) {
+            if (stated <= kTarMaxNameRecord && stated <= left) {
+                std::string data(static_cast<std::size_t>(stated), '\0');
+                if (source.ReadAt(dataPos, data.data(), static_cast<std::int64_t>(stated)) ==
+                    static_cast<std::int64_t>(stated)) {
+                    if (type == kTarPaxHeader)
+                        pending = ReadPaxRecords(data);
+                    else
+                        pending.Path = data.c_str();
+                }
+            }
+        } else if (type != kTarGnuLongLink && type != 'g' && type != 'X' && type != 'V') {
+            std::string name = pending.Path.empty() ? TarHeaderName(h) : pending.Path;
+            if (pending.Size) dataSize = *pending.Size;
+            const bool folder = type == kTarDirectory || (!name.empty() && name.back() == '/');
+            while (!name.empty() && name.back() == '/')
+                name.pop_back();
+            pending = TPaxRecords{};
+            const std::string stored = SlashToBackslash(name);
+            const bool cut = dataSize > left;
+            if (!folder && !stored.empty() && (code != 0 || cut) &&
+                MatchFileSpecDirs(stored, FileSpec, ExclusionList, RecurseDirs))
+                ReportError(stored, code != 0 ? "not extracted" : "cut short", ArchiveFile,
+                            code != 0 ? code : kMsgEofNotFound2);
+        }
+        if (dataSize > left) break;
+        pos =
+            dataPos + static_cast<std::int64_t>((dataSize + kTarBlock - 1) / kTarBlock * kTarBlock);
+    }
 }
 
 void TUnGZip::DropTemporary() {
-    if (!tempFile_.empty()) DeleteFile(tempFile_);
+    if (tempFd_ >= 0) StreamFileClose(tempFd_);
+    tempFd_ = -1;
+    if (!tempFolder_.empty() && !tempFile_.empty()) DeleteFile(tempFile_);
     if (!tempFolder_.empty()) RemoveEmptyFolder(tempFolder_);
     tempFile_.clear();
     tempFolder_.clear();

@@ -44,23 +44,36 @@ private:
     // Takes decoded bytes; the output is opened with the first of them.
     bool Emit(const std::uint8_t* data, std::int64_t count);
     bool OpenSink(const std::uint8_t* data, std::int64_t count);
-    // `cutShort`: the decoded tar ends where its stream was damaged (already
+    // `cutShort`: the decoded tar ends where its archive was cut (already
     // reported); its whole members are extracted and nothing else.
     void ExtractNestedTar(bool cutShort);
+    // Not a tar after all: the decoded member is copied to its own output.
+    void CopyDiverted();
+    // A tar whose stream broke (not by simply ending): nothing of it is
+    // written; each member the decoded part names is reported by its stored
+    // name as not extracted, for the reason `code`.
+    void ListUnextracted(int code);
     void DropTemporary();
-    // A damaged stream: a tar inside is reported once by the archive's name
-    // (its members before the damage are still extracted), anything else
-    // by the member's.
-    void ReportDamage(const std::string& shown, int code);
+    // A damaged stream: a tar inside is reported once by the archive's name,
+    // anything else by the member's. `ended`: the input ran out before the
+    // stream's end (a cut archive, unless a whole file's trailer is there).
+    void ReportDamage(const std::string& shown, int code, bool ended);
 
     std::unique_ptr<TArxBaseStream> out_;
     bool opened_ = false;
     bool sinkFailed_ = false; // the output could not be opened or written (reported)
     bool skipped_ = false;    // the member's own output was declined or skipped
     bool diverted_ = false;
-    bool cutShort_ = false; // the tar's stream ended early or broke (reported)
+    bool cutShort_ = false; // the tar's archive was cut: its input just ended (reported)
+    int damage_ = 0;        // the tar's stream broke otherwise: the reason (reported)
     int crcWidth_ = 32;
+    // The intermediate tar: a file with no name (tempFd_ open on it, read
+    // through its /proc name), or a named one in a private folder where the
+    // file system has no unnamed files.
     std::string tempFolder_, tempFile_;
+    int tempFd_ = -1;
+    std::int64_t mtime_ = 0;    // the member's Unix time, 0 for none
+    std::uint32_t dosDate_ = 0; // else its DOS date
     // Kept for the whole run and reset for each member of a gzip file: the
     // inflate core, its window and the buffers.
     TInflateMember inflate_;

@@ -3,6 +3,7 @@
 
 #include "archive/arxCrc.h"
 #include "archive/arxGlobals.h"
+#include "archive/zip/arxZipDescriptor.h"
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
 
@@ -134,12 +135,52 @@ bool TZipWalk::CheckSignature(TArxon& arx, int kind) {
 // Central directory
 
 void TZipWalk::CentralStep(TArxon& arx) {
-    if (!CheckSignature(arx, kZipCentralKind)) return;
+    const bool plain = arx.ArcType != atZipDS && arx.ArcType != atZipMV;
+    const std::string entryText = "the central directory's entry " + std::to_string(entries_ + 1);
+    if (plain) {
+        const std::uint32_t signature = GetLe32(arx.Walk.Header.data());
+        bool encrypted = false;
+        if (TRegisterArxon::ClassifyZipSignature(signature, kZipCentralKind, encrypted) !=
+                kZipCentralKind ||
+            encrypted) {
+            // The end of the entries, unless fewer than the end record counts.
+            const bool end = IsZipDirectoryEnd(signature) || signature == 0x05054B50u;
+            const std::int64_t stated = GetLe32(arx.EndOfCentralDir.data()) == kZipEndSignature
+                                            ? GetLe16(arx.EndOfCentralDir.data() + 10)
+                                            : -1;
+            if (!end)
+                ListUnlistedMembers(arx, entryText + " cannot be read");
+            else if (stated != 0xFFFF && entries_ < stated)
+                ListUnlistedMembers(arx, "the central directory holds " + std::to_string(entries_) +
+                                             " of its " + std::to_string(stated) + " entries");
+            else
+                arx.EndWalk();
+            return;
+        }
+    } else if (!CheckSignature(arx, kZipCentralKind)) {
+        return;
+    }
     TArxonSource source(arx);
     TZipCentralRecord& record = centralRecord_;
-    if (!ReadZipCentralRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record)) {
-        arx.FailWalk();
+    if (!ReadZipCentralRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record) ||
+        (plain && record.RawName.empty())) {
+        if (plain)
+            ListUnlistedMembers(arx, entryText + " cannot be read");
+        else
+            arx.FailWalk();
         return;
+    }
+    ++entries_;
+    {
+        const auto local = static_cast<std::int64_t>(
+                               std::min<std::uint64_t>(record.Info.LocalOffset, INT64_MAX / 4)) +
+                           arx.ZipOffsetShift;
+        listed_.insert(local);
+        if (local > furthest_) {
+            furthest_ = local;
+            furthestPacked_ = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(record.Info.Packed, INT64_MAX / 4));
+        }
     }
     const TZipMemberFields& fields = record.Fields;
     const TZipExtraInfo& info = record.Info;
@@ -205,11 +246,15 @@ void TZipWalk::LocalStep(TArxon& arx) {
     // Data that reaches past the end of the file: in a split or spanned set
     // the member goes on in the next volume and is the last one of this one;
     // elsewhere the header is damaged.
-    if (!ZipDataWhole(record, source)) {
-        if (arx.ArcType != atZipMV && arx.ArcType != atZipDS) {
+    const bool spanned = arx.ArcType == atZipMV || arx.ArcType == atZipDS;
+    if (!spanned) {
+        const std::int64_t next = NextLocalHeader(source, record);
+        if (next < 0) {
             arx.FailWalk();
             return;
         }
+        arx.Walk.Position = next;
+    } else if (!ZipDataWhole(record, source)) {
         arx.EndWalk();
     } else {
         arx.Walk.Position = record.DataPos + static_cast<std::int64_t>(record.Info.Packed);
@@ -217,6 +262,69 @@ void TZipWalk::LocalStep(TArxon& arx) {
 
     if (!arx.MatchSpec()) return;
     arx.ReportFile(MemberEntry(arx, record.Fields, record.Info));
+}
+
+std::int64_t TZipWalk::NextLocalHeader(TArxByteSource& source, TZipLocalRecord& record) {
+    const bool sizesFollow = (record.Fields.Flags & kZipFlagDataDescriptor) != 0;
+    if (sizesFollow && record.Info.Packed == 0) {
+        // Sizes that follow the data: the data descriptor tells them, and
+        // where the next header lies.
+        const bool stored = record.Fields.Method == 0 && (record.Fields.Flags & 1) == 0;
+        const auto found = FindZipDescriptor(source, record.DataPos, stored);
+        if (!found) return -1;
+        record.Info.Packed = static_cast<std::uint64_t>(found->Packed);
+        record.Info.Unpacked = found->Unpacked;
+        record.Fields.Crc = found->Crc;
+        return record.DataPos + found->Packed + found->Length;
+    }
+    if (!ZipDataWhole(record, source)) return -1;
+    const auto end = record.DataPos + static_cast<std::int64_t>(record.Info.Packed);
+    const auto descriptor =
+        sizesFollow ? ReadZipDescriptorAt(source, record.DataPos, end) : std::nullopt;
+    return end + (descriptor ? descriptor->Length : 0);
+}
+
+void TZipWalk::ListUnlistedMembers(TArxon& arx, const std::string& damage) {
+    TArxonSource source(arx);
+    TZipLocalRecord& record = localRecord_;
+    std::uint8_t h[kZipLocalHeaderSize]{};
+    // Behind the data of the furthest member listed, else from the first header.
+    std::int64_t pos = -1;
+    if (furthest_ >= 0) {
+        if (source.ReadExact(furthest_, h, sizeof h) &&
+            ReadZipLocalRecord(source, furthest_, h, record)) {
+            record.Info.Packed = static_cast<std::uint64_t>(furthestPacked_);
+            pos = NextLocalHeader(source, record);
+        }
+    } else {
+        std::vector<std::uint8_t> block(32768 + 3);
+        const std::int64_t start = std::max<std::int64_t>(arx.ZipOffsetShift, 0);
+        const std::int64_t got =
+            source.ReadAt(start, block.data(), static_cast<std::int64_t>(block.size()));
+        for (std::int64_t i = 0; i + 4 <= got && pos < 0; ++i) {
+            bool encrypted = false;
+            if (TRegisterArxon::ClassifyZipSignature(GetLe32(block.data() + i), kZipLocalKind,
+                                                     encrypted) == kZipLocalKind)
+                pos = start + i;
+        }
+    }
+    while (pos >= 0 && !arx.GetCancel()) {
+        bool encrypted = false;
+        if (!source.ReadExact(pos, h, sizeof h) ||
+            TRegisterArxon::ClassifyZipSignature(GetLe32(h), kZipLocalKind, encrypted) !=
+                kZipLocalKind ||
+            encrypted || !ReadZipLocalRecord(source, pos, h, record))
+            break;
+        const std::int64_t next = NextLocalHeader(source, record);
+        if (next <= pos) break; // its data run past the end: not listed
+        if (!listed_.contains(pos)) {
+            NameMember(arx, record.Info, record.RawName,
+                       (record.Fields.Flags & kZipUtf8NameFlag) != 0, TNameHost::Dos);
+            if (arx.MatchSpec()) arx.ReportFile(MemberEntry(arx, record.Fields, record.Info));
+        }
+        pos = next;
+    }
+    arx.FailWalk(kMsgBadFileHeader, damage);
 }
 
 } // namespace sorvane

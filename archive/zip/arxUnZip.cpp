@@ -8,6 +8,7 @@
 #include "archive/codecs/arxUnreduce.h"
 #include "archive/codecs/arxUnshrink.h"
 #include "archive/zip/arxZipCrypt.h"
+#include "archive/zip/arxZipDescriptor.h"
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
 #include "platform/Directory.h"
@@ -149,6 +150,16 @@ struct Record {
 };
 static_assert(sizeof(Record) == 24);
 
+// The directory's digital signature record, which may follow its entries.
+constexpr std::uint32_t kZipDigitalSignature = 0x05054B50u;
+
+// Whether a record met where a central header could stand ends the entries.
+bool EndsDirectory(std::uint32_t signature) {
+    bool encrypted = false;
+    return IsZipDirectoryEnd(signature) || signature == kZipDigitalSignature ||
+           TRegisterArxon::ClassifyZipSignature(signature, kZipEndKind, encrypted) == kZipEndKind;
+}
+
 bool KnownMethod(std::uint16_t method) {
     return method <= 6 || method == 8 || method == 9;
 }
@@ -215,7 +226,8 @@ void TUnZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         ReportError(ArchiveFile, "", "", kMsgOpenError);
         return;
     }
-    if (ArcType == atZipMV && !(ZipHeaderFlags & kZipCentralFound) &&
+    volumeMissing_ = false;
+    if ((ArcType == atZipMV || IsLaterSegment()) && !(ZipHeaderFlags & kZipCentralFound) &&
         !OpenDirectorySegment(InStream))
         return;
     volumeCount_ = GetLe16(EndOfCentralDir.data() + 4) + 1;
@@ -229,45 +241,82 @@ void TUnZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
             volume.Reset(nullptr);
         }
     } freeList{list_, volume_};
+    const bool spanned = ArcType == atZipDS || ArcType == atZipMV;
+    listedOffsets_.clear();
     if (ZipHeaderFlags & kZipCentralFound) {
         Timer.Pause();
+        std::int64_t recoverFrom = -1;
         try {
-            CollectCentral(*InStream);
+            recoverFrom = CollectCentral(*InStream);
         } catch (...) {
             Timer.Resume();
             throw;
         }
         Timer.Resume();
         ExtractCentralList(InStream);
-    } else {
-        if (OnCorruptZipHeader) {
-            bool cancel = true;
-            OnCorruptZipHeader(*this, ZipHeaderFlags, cancel);
-            if (cancel) return;
-        }
+        if (recoverFrom >= 0 && InStream && !GetCancel()) WalkLocalHeaders(InStream, recoverFrom);
+        return;
+    }
+    // An end record that counts no entries, or stands where the first
+    // header should: an empty archive.
+    std::uint8_t first[4]{};
+    const std::int64_t start = std::max<std::int64_t>(StartOffset, 0);
+    if (((ZipHeaderFlags & kZipEndFound) && GetLe16(EndOfCentralDir.data() + 10) == 0) ||
+        (Headers(*InStream).ReadAt(start, first, 4) == 4 && GetLe32(first) == kZipEndSignature))
+        return;
+    if (OnCorruptZipHeader) {
+        bool cancel = true;
+        OnCorruptZipHeader(*this, ZipHeaderFlags, cancel);
+        if (cancel) return;
+    }
+    if (spanned) {
         CollectLocal(*InStream);
         ExtractLocalList(InStream);
+        return;
     }
+    // Said before anything else: the members are looked for one by one.
+    ReportError(ArchiveFile,
+                (ZipHeaderFlags & kZipEndFound) ? "the central directory cannot be found"
+                                                : "the end of the central directory is missing",
+                "", kMsgBadFileHeader);
+    std::int64_t pos = start;
+    if (Headers(*InStream).ReadAt(pos, first, 4) == 4 && GetLe32(first) == kZipDescriptorSignature)
+        pos += 4;
+    WalkLocalHeaders(InStream, pos);
 }
 
-void TUnZip::CollectCentral(TArxBaseStream& stream) {
+std::int64_t TUnZip::CollectCentral(TArxBaseStream& stream) {
     std::int64_t pos = std::max<std::int64_t>(StartOffset, 0);
     std::int64_t correction = 0;
     bool firstChecked = true;
     const bool spanned = ArcType == atZipDS || ArcType == atZipMV;
     TArxByteSource& source = Headers(stream);
     TZipCentralRecord central; // its name and extra field reused from entry to entry
+    std::int64_t entries = 0;
+    std::string damage; // why the directory was not read to its end
+    // The entry whose member lies furthest on, and its packed size.
+    std::int64_t furthest = -1, furthestPacked = 0;
     while (!GetCancel()) {
+        const std::string entry = "the central directory's entry " + std::to_string(entries + 1);
         std::uint8_t h[kZipCentralHeaderSize]{};
-        if (source.ReadAt(pos, h, sizeof h) != static_cast<std::int64_t>(sizeof h)) break;
-        bool enciphered = false;
-        if (ClassifyZipSignature(GetLe32(h), kZipCentralKind, enciphered) != kZipCentralKind) break;
-        if (enciphered && !DecipherHeader(h, kZipCentralKind)) break;
-        if (!ReadZipCentralRecord(source, pos, h, central)) {
-            // The same bad header the directory walk reports.
-            ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
+        const std::int64_t got = source.ReadAt(pos, h, sizeof h);
+        if (got != static_cast<std::int64_t>(sizeof h)) {
+            // The end record is shorter than a central header.
+            if (got < 4 || !EndsDirectory(GetLe32(h)))
+                damage = "the central directory is cut short at " + entry;
             break;
         }
+        bool enciphered = false;
+        if (ClassifyZipSignature(GetLe32(h), kZipCentralKind, enciphered) != kZipCentralKind) {
+            if (!EndsDirectory(GetLe32(h))) damage = entry + " cannot be read";
+            break;
+        }
+        if ((enciphered && !DecipherHeader(h, kZipCentralKind)) ||
+            !ReadZipCentralRecord(source, pos, h, central) || central.RawName.empty()) {
+            damage = entry + " cannot be read";
+            break;
+        }
+        ++entries;
         const std::uint16_t creator = central.Fields.CreatorVersion;
         const std::uint16_t flags = central.Fields.Flags;
         const std::uint32_t external = central.ExternalAttr;
@@ -330,9 +379,46 @@ void TUnZip::CollectCentral(TArxBaseStream& stream) {
                 }
             }
         }
+        const std::int64_t local = Clamp64(info.LocalOffset) + ZipOffsetShift + correction;
+        listedOffsets_.insert(local);
+        if (local > furthest) {
+            furthest = local;
+            furthestPacked = Clamp64(info.Packed);
+        }
         pos = next;
     }
     BytesRemaining = ArchiveTotal;
+    if (spanned || GetCancel()) return -1;
+    // The end record's count of entries (the ZIP64 one behind 0xFFFF).
+    std::int64_t stated = -1;
+    if (GetLe32(EndOfCentralDir.data()) == kZipEndSignature) {
+        stated = GetLe16(EndOfCentralDir.data() + 10);
+        if (stated == 0xFFFF && (ZipHeaderFlags & kZip64EndFound))
+            stated = Clamp64(GetLe64(Zip64EndOfCentralDir.data() + 32));
+    }
+    if (damage.empty() && entries < stated)
+        damage = "the central directory holds " + std::to_string(entries) + " of its " +
+                 std::to_string(stated) + " entries";
+    if (damage.empty()) return -1;
+    // Said before any member is extracted.
+    ReportError(ArchiveFile, damage, "", kMsgBadFileHeader);
+    if (furthest < 0) return FirstLocalHeader(stream, std::max<std::int64_t>(ZipOffsetShift, 0));
+    TZipHeader last;
+    const std::int64_t dataPos = ReadLocalHeader(stream, furthest, &last);
+    if (dataPos < 0) return -1; // reported when its member is extracted
+    return SkipDescriptor(stream, dataPos + furthestPacked, last.Flags);
+}
+
+std::int64_t TUnZip::FirstLocalHeader(TArxBaseStream& stream, std::int64_t from) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kLocalSearch + 4));
+    const std::int64_t got = Headers(stream).ReadAt(from, block.data(), kLocalSearch + 3);
+    for (std::int64_t i = 0; i + 4 <= got; ++i) {
+        bool encrypted = false;
+        if (ClassifyZipSignature(GetLe32(block.data() + i), kZipLocalKind, encrypted) ==
+            kZipLocalKind)
+            return from + i;
+    }
+    return from;
 }
 
 TArxByteSource& TUnZip::Headers(TArxBaseStream& stream) {
@@ -404,6 +490,134 @@ void TUnZip::CollectLocal(TArxBaseStream& stream) {
     BytesRemaining = ArchiveTotal;
 }
 
+void TUnZip::WalkLocalHeaders(std::unique_ptr<TArxBaseStream>& stream, std::int64_t pos) {
+    {
+        const std::int64_t left = std::max<std::int64_t>(Headers(*stream).Size() - pos, 0);
+        ArchiveTotal += left;
+        BytesRemaining += left;
+    }
+    while (!GetCancel() && stream) {
+        TZipHeader header;
+        const std::int64_t dataPos = ReadLocalHeader(*stream, pos, &header);
+        if (dataPos < 0) {
+            ReportWalkEnd(*stream, pos);
+            return;
+        }
+        std::int64_t next = -1;
+        if ((header.Flags & kZipFlagDataDescriptor) && header.PackedSize == 0) {
+            // Sizes that follow the data: its descriptor tells them, found by
+            // its signature or behind the decoded Deflate stream.
+            const auto found = FindDescriptor(stream, dataPos, header);
+            if (found) {
+                header.PackedSize = found->Packed;
+                header.UnpackedSize = Clamp64(found->Unpacked);
+                header.Crc = found->Crc;
+                next = dataPos + found->Packed + found->Length;
+            }
+        } else if (header.PackedSize <= Headers(*stream).Size() - dataPos) {
+            next = SkipDescriptor(*stream, dataPos + header.PackedSize, header.Flags);
+        }
+        if (next < 0) {
+            // Its data run past the end: the member is not tried.
+            ReportError(header.Name, "cut short", VolumeName, kMsgReadError);
+            ReportError(ArchiveFile, "cut short in " + header.Name, "", kMsgReadError);
+            return;
+        }
+        if (!listedOffsets_.contains(pos) &&
+            MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs)) {
+            MaxFileDate = std::max(MaxFileDate, header.DosDate);
+            FileTotal += header.UnpackedSize;
+            ExtractMember(stream, dataPos, header, true);
+            if (!stream || GetCancel()) return;
+        }
+        if (next <= pos) {
+            ReportWalkEnd(*stream, next);
+            return;
+        }
+        pos = next;
+    }
+}
+
+std::int64_t TUnZip::SkipDescriptor(TArxBaseStream& stream, std::int64_t dataEnd,
+                                    std::uint16_t flags) {
+    if (!(flags & kZipFlagDataDescriptor)) return dataEnd;
+    TArxByteSource& source = Headers(stream);
+    // The descriptor's length is told by what follows it: a header.
+    const auto headerAt = [&source](std::int64_t at) {
+        std::uint8_t sig[4]{};
+        if (source.ReadAt(at, sig, 4) != 4) return false;
+        const std::uint32_t signature = GetLe32(sig);
+        bool encrypted = false;
+        return ClassifyZipSignature(signature, kZipLocalKind, encrypted) == kZipLocalKind ||
+               ClassifyZipSignature(signature, kZipCentralKind, encrypted) == kZipCentralKind ||
+               EndsDirectory(signature);
+    };
+    std::uint8_t sig[4]{};
+    const bool signed4 =
+        source.ReadAt(dataEnd, sig, 4) == 4 && GetLe32(sig) == kZipDescriptorSignature;
+    const std::int64_t shortForm = dataEnd + (signed4 ? 16 : 12);
+    if (headerAt(shortForm) || !headerAt(shortForm + 8)) return shortForm;
+    return shortForm + 8; // ZIP64 sizes
+}
+
+std::optional<TZipDescriptor> TUnZip::FindDescriptor(std::unique_ptr<TArxBaseStream>& stream,
+                                                     std::int64_t dataPos,
+                                                     const TZipHeader& header) {
+    const bool encrypted = (header.Flags & kFlagEncrypted) != 0;
+    const bool stored = header.Method == 0 && !encrypted;
+    if (auto found = FindZipDescriptor(Headers(*stream), dataPos, stored)) return found;
+    if (encrypted || (header.Method != 8 && header.Method != 9)) return std::nullopt;
+    // A descriptor without its signature: the stream's end tells where it is.
+    TZipMemberSource source(*this, stream, volume_, dataPos, -1, false);
+    TMemberIo io;
+    io.PackedSize = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t available = std::max<std::int64_t>(Headers(*stream).Size() - dataPos, 0);
+    io.UnpackedSize = available > std::numeric_limits<std::int64_t>::max() / (2 * kDeflateMaxRatio)
+                          ? std::numeric_limits<std::int64_t>::max() / 2
+                          : available * kDeflateMaxRatio + kStep;
+    io.Read = [&source](std::uint8_t* buf, std::int64_t count) { return source.Read(buf, count); };
+    io.Write = [](const std::uint8_t*, std::int64_t count) { return count; };
+    io.Cancel = CancelFlagRef;
+    const std::int64_t remaining = BytesRemaining;
+    const TDecodeResult result = inflate_.Decode(io, header.Method == 9);
+    BytesRemaining = remaining;
+    if (result != TDecodeResult::Done) return std::nullopt;
+    // The decoder may have read a few bytes ahead of the stream's end.
+    for (std::int64_t back = 0; back <= 8; ++back) {
+        if (auto found = ReadZipDescriptorAt(Headers(*stream), dataPos,
+                                             dataPos + inflate_.Consumed() - back))
+            return found;
+    }
+    return std::nullopt;
+}
+
+void TUnZip::ReportWalkEnd(TArxBaseStream& stream, std::int64_t pos) {
+    std::uint8_t sig[4]{};
+    const std::int64_t got = Headers(stream).ReadAt(pos, sig, 4);
+    bool encrypted = false;
+    const std::uint32_t signature = got == 4 ? GetLe32(sig) : 0;
+    if (got == 4 &&
+        (EndsDirectory(signature) ||
+         ClassifyZipSignature(signature, kZipCentralKind, encrypted) == kZipCentralKind))
+        return; // the directory: every member was met
+    const bool cut = got < 4 || ClassifyZipSignature(signature, kZipLocalKind, encrypted) ==
+                                    kZipLocalKind; // a header that runs past the end
+    ReportError(ArchiveFile,
+                (cut ? "cut short at byte " : "no member header at byte ") + std::to_string(pos),
+                "", cut ? kMsgReadError : kMsgBadFileHeader);
+}
+
+void TUnZip::ReportLostMembers(int first) {
+    for (int i = first; i < list_.Count; ++i) {
+        const std::string_view payload = list_.GetName(i);
+        if (payload.size() < kPayloadHeader) continue;
+        const std::string name(payload.substr(kPayloadHeader));
+        // Folders are made when the run ends; only files are lost.
+        if (!name.empty() && name.back() != '\\')
+            ReportError(name, "not extracted: a volume is missing", VolumeName, kMsgReadError);
+    }
+}
+
 bool TUnZip::OpenDirectorySegment(std::unique_ptr<TArxBaseStream>& stream) {
     const auto slash = ArchiveFile.find_last_of('/');
     const auto dot = ArchiveFile.find_last_of('.');
@@ -436,15 +650,38 @@ bool TUnZip::OpenDirectorySegment(std::unique_ptr<TArxBaseStream>& stream) {
     return true;
 }
 
+void TUnZip::ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                         const std::string& VolumeID, int MsgId) {
+    lastReported_ = GetCancel() ? kMsgUserCanceled : MsgId;
+    TUnBase::ReportError(FileName, ExtendedMsg, VolumeID, MsgId);
+}
+
+bool TUnZip::OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& number) {
+    lastReported_ = 0;
+    if (OpenNextVolume(stream, number, volumeCount_)) return true;
+    // Reported by its name ("File not found"); the run ends there.
+    if (lastReported_ == kMsgFileNotFound) volumeMissing_ = true;
+    *CancelFlagRef = 1;
+    return false;
+}
+
+bool TUnZip::IsLaterSegment() const {
+    if ((ArcType != atZip && ArcType != atNA) || (ZipHeaderFlags & kZipCentralFound)) return false;
+    const auto dot = ArchiveFile.find_last_of('.');
+    const auto slash = ArchiveFile.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string extension = ArchiveFile.substr(dot + 1);
+    return extension.size() >= 3 && (extension[0] == 'z' || extension[0] == 'Z') &&
+           std::all_of(extension.begin() + 1, extension.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool TUnZip::NextMemberVolume(std::unique_ptr<TArxBaseStream>& volume) {
     volume_.Reset(nullptr); // a new volume may take the old one's place in memory
     if (ArcType == atZipMV) {
         if (currentVolume_ >= volumeCount_) return false;
         int number = currentVolume_;
-        if (!OpenNextVolume(volume, number, volumeCount_)) {
-            *CancelFlagRef = 1;
-            return false;
-        }
+        if (!OpenSplitVolume(volume, number)) return false;
         currentVolume_ = number;
         return true;
     }
@@ -464,10 +701,7 @@ bool TUnZip::MoveToDisk(std::unique_ptr<TArxBaseStream>& stream, std::uint32_t d
         if (static_cast<std::int64_t>(disk) >= volumeCount_) return false;
         int number = static_cast<int>(disk);
         volume_.Reset(nullptr);
-        if (!OpenNextVolume(stream, number, volumeCount_)) {
-            *CancelFlagRef = 1;
-            return false;
-        }
+        if (!OpenSplitVolume(stream, number)) return false;
         currentVolume_ = number;
         return true;
     }
@@ -484,7 +718,9 @@ bool TUnZip::MoveToDisk(std::unique_ptr<TArxBaseStream>& stream, std::uint32_t d
 }
 
 void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
+    int current = 0;
     for (int i = 0; i < list_.Count && !GetCancel(); ++i) {
+        current = i;
         Record record{};
         std::memcpy(&record, list_.GetItem(i), sizeof record);
         const std::string_view payload = list_.GetName(i);
@@ -512,6 +748,13 @@ void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
             continue;
         }
         ExtractMember(stream, dataPos, header, false);
+    }
+    if (volumeMissing_) {
+        // Said beside the volume's own line, not as a cancel.
+        const std::uint8_t canceled = *CancelFlagRef;
+        *CancelFlagRef = 0;
+        ReportLostMembers(current);
+        *CancelFlagRef = canceled;
     }
 }
 
@@ -575,7 +818,7 @@ void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t
     }
     const bool trailingSizes = localOnly && (header.Flags & kZipFlagDataDescriptor) != 0;
     const bool unsized = trailingSizes && header.PackedSize == 0;
-    if (unsized && header.Method != 8) {
+    if (unsized && header.Method != 8 && header.Method != 9) {
         ReportError(header.Name, "sizes follow the data", VolumeName, kMsgBadFileHeader);
         return;
     }
@@ -642,28 +885,16 @@ void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t
     MemberDone({std::max<std::int64_t>(header.PackedSize - source.Consumed(), 0), header.Flags});
 }
 
-// The data descriptor behind a member whose sizes follow its data (an
-// optional "PK" 7 8, the CRC, then 4- or 8-byte sizes) gives its CRC. For an
-// unsized member the Deflate stream's end tells where it lies, give or take
-// the bytes the decoder read ahead.
+// The data descriptor behind a member whose sizes follow its data gives its
+// CRC. For an unsized member the Deflate stream's end tells where it lies,
+// give or take the bytes the decoder read ahead.
 bool TUnZip::CheckDescriptor(TArxBaseStream& stream, std::int64_t dataPos, std::int64_t consumed,
                              TZipHeader& header) {
     const bool exact = header.PackedSize != 0;
     for (std::int64_t back = 0; back <= (exact ? 0 : 8); ++back) {
-        const std::int64_t at = dataPos + consumed - back;
-        if (at < dataPos) break;
-        const auto packedHere = static_cast<std::uint64_t>(at - dataPos);
-        std::uint8_t d[24]{};
-        const std::int64_t got = Headers(stream).ReadAt(at, d, sizeof d);
-        std::int64_t crcAt = -1;
-        if (got >= 16 && GetLe32(d) == kZipDescriptorSignature &&
-            (GetLe32(d + 8) == packedHere || (got >= 24 && GetLe64(d + 8) == packedHere)))
-            crcAt = 4;
-        else if (got >= 12 &&
-                 (GetLe32(d + 4) == packedHere || (got >= 20 && GetLe64(d + 4) == packedHere)))
-            crcAt = 0;
-        if (crcAt >= 0) {
-            header.Crc = GetLe32(d + crcAt);
+        const auto found = ReadZipDescriptorAt(Headers(stream), dataPos, dataPos + consumed - back);
+        if (found) {
+            header.Crc = found->Crc;
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include "archive/arxSpan.h"
 #include "archive/arxUnBase.h"
 #include "archive/codecs/arxInflate64.h"
+#include "archive/zip/arxZipDescriptor.h"
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane {
@@ -45,6 +47,10 @@ public:
         std::optional<TZipUnixTime> UnixTime;
     };
 
+    // Notes the report, to tell a missing volume from other ends of a run.
+    void ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                     const std::string& VolumeID, int MsgId) override;
+
     // Reads the next volume (split sets) or disk (spanned sets) into
     // `volume` when a member goes on there; false when there is none.
     bool NextMemberVolume(std::unique_ptr<TArxBaseStream>& volume);
@@ -54,7 +60,40 @@ protected:
     virtual bool JarNaming() const { return ArcType == atJar || ArcType == atJarExe; }
 
 private:
-    void CollectCentral(TArxBaseStream& stream);
+    // Lists the central directory's members. A directory that cannot be read
+    // to its end is reported by the archive's name; the result is then where
+    // the local-header walk looks for the members it no longer lists (behind
+    // the data of the furthest member it listed), else -1.
+    std::int64_t CollectCentral(TArxBaseStream& stream);
+    // Where the first local header lies at or behind `from` (within 32 KB).
+    std::int64_t FirstLocalHeader(TArxBaseStream& stream, std::int64_t from);
+    // Extracts the members of the local headers from `pos` on, one after the
+    // other, for an archive whose directory is missing or damaged: a member
+    // whose sizes follow its data gets them from its descriptor; members the
+    // directory listed are passed over. Stops at the directory, or at a
+    // header or member data that cannot be read, naming the archive as cut
+    // or damaged there.
+    void WalkLocalHeaders(std::unique_ptr<TArxBaseStream>& stream, std::int64_t pos);
+    // Where the next header lies behind a member whose data end at `dataEnd`:
+    // past its data descriptor when it has one.
+    std::int64_t SkipDescriptor(TArxBaseStream& stream, std::int64_t dataEnd, std::uint16_t flags);
+    // The descriptor of a member whose sizes follow its data: by its
+    // signature, else (Deflate) behind the stream decoded to nowhere; none
+    // when neither finds it (the archive is cut inside the member).
+    std::optional<TZipDescriptor> FindDescriptor(std::unique_ptr<TArxBaseStream>& stream,
+                                                 std::int64_t dataPos, const TZipHeader& header);
+    // The header at `pos` that the local walk cannot read: the directory
+    // ends the walk quietly; anything else is reported (cut or damaged).
+    void ReportWalkEnd(TArxBaseStream& stream, std::int64_t pos);
+    // Members of a split set that a missing volume takes with it: each file
+    // is reported by its name, from list entry `first` on.
+    void ReportLostMembers(int first);
+    // Opens volume `number` (0-based) of a split set; a missing one is
+    // remembered (volumeMissing_).
+    bool OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& number);
+    // A split set opened from a segment behind its first, which the
+    // detection took for an archive of its own.
+    bool IsLaterSegment() const;
     void CollectLocal(TArxBaseStream& stream);
     void ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream);
     void ExtractLocalList(std::unique_ptr<TArxBaseStream>& stream);
@@ -81,6 +120,9 @@ private:
     bool CheckDescriptor(TArxBaseStream& stream, std::int64_t dataPos, std::int64_t consumed,
                          TZipHeader& header);
 
+    // The local headers the central directory listed (damaged directories).
+    std::unordered_set<std::int64_t> listedOffsets_;
+
     // Read ahead for the volume in hand; forgotten whenever the volume changes.
     TArxBlockSource volume_;
     // The local header last read, its name and extra field kept for the next.
@@ -91,6 +133,8 @@ private:
     std::int32_t currentVolume_ = 0; // split sets: 1-based number of the open volume
     std::int32_t volumeCount_ = 0;
     std::uint32_t currentDisk_ = 0; // spanned sets: the disk in the drive
+    int lastReported_ = 0;          // the code of the last report
+    bool volumeMissing_ = false;    // a volume of the split set was not there
 };
 
 class TUnJar : public TUnZip {

@@ -540,8 +540,10 @@ TEST_F(ArxonZipBuiltTest, NameReachingPastTheFileEndsWithBadHeader) {
     WriteBytes(path, bytes);
     const Listing run = ListArchive(path);
     EXPECT_FALSE(run.Result);
-    ASSERT_EQ(run.Entries.size(), 1u);
+    // The member the damaged entry named is listed from its local header.
+    ASSERT_EQ(run.Entries.size(), 2u);
     EXPECT_EQ(run.Entries[0].Name, "a.txt");
+    EXPECT_EQ(run.Entries[1].Name, "b.txt");
     EXPECT_EQ(run.Errors, std::vector<int>{kMsgBadFileHeader});
 }
 

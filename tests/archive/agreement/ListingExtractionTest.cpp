@@ -82,6 +82,9 @@ const std::map<std::string, unsigned> kAllowed = {
     {"rar/hostile.rar", kRefused | kRenamed},
     {"cab/hostile.cab", kRefused | kRenamed},
     // Later volumes opened by themselves, and ACE volume sets.
+    {"zip/split3.z01", kVolumes | kDataOnly},
+    {"zip/split3.z02", kVolumes | kDataOnly},
+    {"zip/split3.zip", kVolumes | kDataOnly},
     {"arj/multivol.a01", kVolumes},
     {"arj/multivol.a02", kVolumes},
     {"rar/vol4.part0002.rar", kVolumes},
@@ -186,6 +189,11 @@ WalkResult Walk(const std::string& path) {
     arx.OnError = [&result](TZipCommon&, const std::string&, const std::string&, const std::string&,
                             int code) {
         if (code != kMsgEventNotAssigned && code != kMsgUserCanceled) result.errors.push_back(code);
+    };
+    // A ZIP without its directory is said through this event; the listing goes on.
+    arx.OnCorruptZipHeader = [&result](TZipCommon&, THeaderTypeState, bool& cancel) {
+        result.errors.push_back(kMsgBadFileHeader);
+        cancel = false;
     };
     // Further volumes are taken where they lie beside the archive.
     arx.OnNextVolume = [](TZipCommon&, std::string&, int, bool exists, bool& cancel) {

@@ -11,10 +11,13 @@
 #include "tests/archive/tar/UnTarGzTestSupport.h"
 #include "tests/archive/zip/UnZipTestSupport.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace sorvane {
@@ -170,8 +173,8 @@ TEST(UnGZipNested, OnlyAFileToBeWrittenIsAskedAbout) {
 }
 
 // A gzipped tar cut short gives every member before the damage, as tar -x
-// recovered them, and one report naming the archive; nothing is left in the
-// temporary folder.
+// recovered them, one report naming the archive and one naming the member
+// the cut went through; nothing is left in the temporary folder.
 TEST(UnGZipNested, ACutTarGivesItsWholeMembersAndNamesTheArchiveOnce) {
     const auto whole = UnTarGzExpected("untargz/cut.tsv").at("cut.tgz");
     ASSERT_EQ(whole.size(), 2u);
@@ -181,10 +184,77 @@ TEST(UnGZipNested, ACutTarGivesItsWholeMembersAndNamesTheArchiveOnce) {
     fs::create_directories(temp);
     TarGzRun run(DataPath("untargz/cut.tgz"), out, temp);
     EXPECT_EQ(run.reader->Extract(), 2) << run.ErrorText();
-    ASSERT_EQ(run.errors.size(), 1u) << run.ErrorText();
+    ASSERT_EQ(run.errors.size(), 2u) << run.ErrorText();
     EXPECT_EQ(run.errors[0].fileName, DataPath("untargz/cut.tgz"));
+    EXPECT_EQ(run.errors[1].fileName, "big.txt");
+    EXPECT_FALSE(fs::exists(out + "/big.txt"));
     for (const ExpectedMember& member : whole)
         EXPECT_EQ(Sha256Hex(ReadBytes(out + "/" + member.path)), member.sha256) << member.path;
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// A gzipped or compressed tar whose stream breaks other than by ending (a
+// failed check, refused data, a stream that runs on to the file's end) writes
+// no member: a flipped literal decodes without complaint, so nothing decoded
+// from it is known whole. The archive is named with the reason first, then
+// every member the decoded headers name, as not extracted; no report names
+// the intermediate tar or a file of the destination. Fixtures:
+// make-damaged.sh.
+TEST(UnGZipNested, ABrokenStreamWritesNoMemberAndNamesEach) {
+    const std::vector<std::string> all = {"a\\big.txt", "a\\readme", "b\\readme"};
+    struct Case {
+        const char* fixture;
+        int code;
+        std::vector<std::string> members;
+    };
+    const std::vector<Case> cases = {
+        {"untargz/crc.tgz", kMsgCrcFailed, all},
+        {"untargz/flipped.tgz", kMsgCorruptInput, {"a\\big.txt"}},
+        {"untargz/runs-off.tgz", kMsgEofNotFound2, all},
+        {"untargz/flipped.tar.Z", kMsgCorruptInput, {"a\\big.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempFolder work;
+        const std::string out = work.File("out"), temp = work.File("temp");
+        fs::create_directories(out);
+        fs::create_directories(temp);
+        TarGzRun run(DataPath(c.fixture), out, temp);
+        EXPECT_EQ(run.reader->Extract(), 0);
+        EXPECT_TRUE(FilesBelow(out).empty());
+        EXPECT_TRUE(fs::is_empty(temp));
+        EXPECT_TRUE(run.verdicts.empty());
+        ASSERT_EQ(run.errors.size(), c.members.size() + 1) << run.ErrorText();
+        EXPECT_EQ(run.errors[0].fileName, DataPath(c.fixture));
+        for (std::size_t i = 0; i < run.errors.size(); ++i) {
+            EXPECT_EQ(run.errors[i].code, c.code) << i;
+            if (i > 0) {
+                EXPECT_EQ(run.errors[i].fileName, c.members[i - 1]);
+            }
+        }
+    }
+}
+
+// A run killed while its gzipped tar's members are written leaves nothing
+// in the temporary folder: the intermediate tar has no name.
+TEST(UnGZipNested, AKilledRunLeavesNoIntermediateTar) {
+    TempFolder work;
+    const std::string out = work.File("out"), temp = work.File("temp");
+    fs::create_directories(out);
+    fs::create_directories(temp);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TarGzRun run(DataPath("untargz/folders.tgz"), out, temp);
+        run.reader->OnBegin = [](TZipCommon&, const std::string&, int, bool&) {
+            ::kill(::getpid(), SIGKILL);
+        };
+        run.reader->Extract();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(fs::is_empty(temp));
 }
 

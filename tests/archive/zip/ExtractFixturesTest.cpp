@@ -1,7 +1,9 @@
 // Every ZIP and JAR fixture extracted by the reader, each file compared byte
 // for byte (SHA-256), with its date and read-only attribute, against what
 // unzip or 7zz extracted when the fixture was made; the same fixtures tested
-// without writing.
+// without writing. A fixture without its central directory ("-noend") says
+// so, and where the archive ends; the others report nothing.
+#include "archive/arxMessages.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/zip/UnZipTestSupport.h"
 
@@ -17,6 +19,18 @@ std::string FixturePath(const std::string& name) {
     return DataPath("zip/" + name);
 }
 
+void ExpectReports(const std::string& name, const ReaderRun& run) {
+    if (name.find("-noend") == std::string::npos) {
+        EXPECT_TRUE(run.errors.empty()) << run.ErrorText();
+        return;
+    }
+    ASSERT_EQ(run.errors.size(), 2u) << run.ErrorText();
+    EXPECT_EQ(run.errors[0].code, kMsgBadFileHeader);
+    EXPECT_EQ(run.errors[1].code, kMsgReadError);
+    for (const Reported& report : run.errors)
+        EXPECT_EQ(report.fileName, FixturePath(name));
+}
+
 bool IsJarName(const std::string& name) {
     return name.size() > 4 && name.substr(name.size() - 4) == ".jar";
 }
@@ -29,7 +43,7 @@ TEST(UnZipFixtures, EveryFixtureExtractsAsTheReferenceTools) {
         TempFolder out;
         ReaderRun run(FixturePath(name), out.Path(), IsJarName(name));
         EXPECT_EQ(run.reader->Extract(), static_cast<int>(files.size()));
-        EXPECT_TRUE(run.errors.empty()) << run.ErrorText();
+        ExpectReports(name, run);
         std::vector<std::string> wanted;
         for (const ExpectedFile& file : files) {
             SCOPED_TRACE(file.path);
@@ -52,7 +66,7 @@ TEST(UnZipFixtures, TestingCountsEveryMemberAndWritesNothing) {
         TempFolder out;
         ReaderRun run(FixturePath(name), out.Path(), IsJarName(name));
         EXPECT_EQ(run.reader->TestFiles(), static_cast<int>(files.size()));
-        EXPECT_TRUE(run.errors.empty()) << run.ErrorText();
+        ExpectReports(name, run);
         EXPECT_EQ(out.Count(), 0u);
         for (const auto& verdict : run.verdicts)
             if (verdict.first.empty() || verdict.first.back() != '\\') {

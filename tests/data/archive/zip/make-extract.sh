@@ -129,7 +129,6 @@ for f in split.zip split-deflate.zip; do
     expect "$name" 7zz x -bso0 -bsp0 -y "-o$work/ref/$name" "$f"
 done
 # unzip refuses an archive without its directory: the reference is the
-# archive it was cut from. A member whose sizes follow its data ends the
-# local-header walk, so only the first member of descriptor-noend.zip counts.
-expect descriptor-noend.zip unzip -q -o descriptor.zip alpha.txt -d "$work/ref/descriptor-noend.zip"
+# archive it was cut from.
+expect descriptor-noend.zip unzip -q -o descriptor.zip -d "$work/ref/descriptor-noend.zip"
 expect zero-prefix-noend.zip unzip -q -o stored.zip -d "$work/ref/zero-prefix-noend.zip"

@@ -181,6 +181,27 @@ TEST(UnRarProtocol, ProcessFailureEndsItsMemberAndThePassGoesOn) {
     }
 }
 
+// In a solid archive a member decoded on from the one before cannot be had
+// once the module starts anew after a failure: it is named, not tried; the
+// next member that starts its own solid stream is extracted.
+TEST(UnRarProtocol, SolidMembersAfterAFailureAreNamed) {
+    constexpr std::uint16_t kSolid = 0x0010;
+    ScriptMember failing = Plays("first\n");
+    failing.result = ERAR_BAD_DATA;
+    RarEntry solid = File("two.txt", "second\n");
+    solid.flags = kSolid;
+    ScriptedRun s({File("one.txt", "first\n"), solid, File("three.txt", "third\n")},
+                  {failing, Plays("second\n"), Plays("third\n")});
+    s.play.members.erase(s.play.members.begin() + 1); // never read from the module
+    EXPECT_EQ(s.reader().Extract(), 1);
+    ASSERT_EQ(s.run->errors.size(), 2u) << s.run->ErrorText();
+    EXPECT_EQ(s.run->errors[0].fileName, "one.txt");
+    EXPECT_EQ(s.run->errors[1].fileName, "two.txt");
+    EXPECT_EQ(s.run->errors[1].code, kMsgReadError);
+    EXPECT_EQ(ReadText(s.out.File("three.txt")), "third\n");
+    EXPECT_EQ(s.play.opens, 2);
+}
+
 TEST(UnRarProtocol, OpenFailureRaisesItsMessage) {
     for (const unsigned code : {13u, 15u, 11u}) {
         ScriptedRun s({File("one.txt", "x")}, {Plays("x")});

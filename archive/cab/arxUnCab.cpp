@@ -561,7 +561,9 @@ void TUnCab::DoCopyFile(std::string& Name, std::int64_t Size, std::intptr_t& Han
     MemberEncrypted = PasswordFailed = false;
     SetCurrentFileName(Name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
-    if (Attributes & kDirectoryAttr) {
+    // A folder holds no data of its own: a record with both the folder
+    // attribute and data is a file (its attribute damaged), as cabextract has it.
+    if ((Attributes & kDirectoryAttr) && Size == 0) {
         RememberFolder(CurrentFileName, std::nullopt,
                        static_cast<std::uint32_t>(Date) << 16 | Time);
         return;

@@ -163,6 +163,8 @@ const DetectCase kCorpus[] = {
     {"cab/flipped-block.cab", atCab, 0, 0, 0, kAnyShift},
     {"cab/checksum-block.cab", atCab, 0, 0, 0, kAnyShift},
     {"cab/cut-block.cab", atCab, 0, 0, 0, kAnyShift},
+    {"cab/record-index.cab", atCab, 0, 0, 0, kAnyShift},
+    {"cab/record-folder.cab", atCab, 0, 0, 0, kAnyShift},
     {"cab/utf8-mszip.cab", atCab, 0, 0, 0, kAnyShift},
     {"cab/utf8-names.cab", atCab, 0, 0, 0, kAnyShift},
     {"cab/sfx-mszip.exe", atCabExe, 17000, 0, 0, kAnyShift},

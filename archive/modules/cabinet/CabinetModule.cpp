@@ -323,8 +323,12 @@ int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
         member.date = file.Date;
         member.time = file.Time;
         member.attribs = file.Attributes;
-        if (CabContinuesToNext(member.folderIndex)) cabinet.spansToNext = true;
-        if (CabContinuesFromPrevious(member.folderIndex)) cabinet.spansFromPrev = true;
+        // Only a cabinet that names its neighbour shares a folder with it; a
+        // record that says otherwise is damaged, and fails alone.
+        if (CabContinuesToNext(member.folderIndex) && !cabinet.nextName.empty())
+            cabinet.spansToNext = true;
+        if (CabContinuesFromPrevious(member.folderIndex) && !cabinet.previousName.empty())
+            cabinet.spansFromPrev = true;
         pos += static_cast<std::int64_t>(kCabFileRecordSize + member.name.size() + 1);
         cabinet.members.push_back(std::move(member));
     }
@@ -447,9 +451,12 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Asks for the next cabinet until one joins the chain; the error code.
+// Asks for the next cabinet until one joins the chain; the error code. A
+// cabinet that names no next one has none to ask for.
 int JoinNextCabinet(Context& ctx, TCabNotify notify, void* user) {
     const Cabinet& last = ctx.chain.back();
+    // A member that says it goes on where the cabinet names no next one.
+    if (last.nextName.empty()) return kFdiErrorCorruptCabinet;
     char name[kCabNameBuffer]{};
     char folder[kCabNameBuffer]{};
     std::string disk = last.nextDisk;
@@ -540,7 +547,13 @@ int ExtractMember(Context& ctx, std::size_t& at, const Member& member, std::stri
         }
         at += ctx.chain.size() - before;
     }
-    mscabd_folder* folder = FolderOf(ctx.chain[at], member);
+    // A record that continues a folder into or from a cabinet this one does
+    // not name, or that names no folder, is damaged: that member fails alone.
+    const Cabinet& cabinet = ctx.chain[at];
+    if ((CabContinuesToNext(member.folderIndex) && cabinet.nextName.empty()) ||
+        (CabContinuesFromPrevious(member.folderIndex) && cabinet.previousName.empty()))
+        return kFdiErrorCorruptCabinet;
+    mscabd_folder* folder = FolderOf(cabinet, member);
     if (folder == nullptr) return kFdiErrorCorruptCabinet;
     const std::uint64_t end = std::uint64_t{member.offset} + member.length;
     if (const auto spoiled = ctx.damaged.find(folder);
@@ -624,7 +637,7 @@ int CopyMembers(Context& ctx, std::size_t at, TCabNotify notify, void* user) {
         note.time = member.time;
         note.attribs = member.attribs;
         note.iFolder = member.folderIndex;
-        if (CabContinuesFromPrevious(member.folderIndex)) {
+        if (CabContinuesFromPrevious(member.folderIndex) && !ctx.chain[at].previousName.empty()) {
             std::string first = ctx.chain[at].previousName, disk = ctx.chain[at].previousDisk;
             note.psz2 = first.data();
             note.psz3 = disk.data();

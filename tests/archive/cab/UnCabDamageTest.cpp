@@ -34,6 +34,14 @@ const CabDamageCase kCabDamageCases[] = {
     {"cut-block.cab",
      {"after.txt", "last.txt", "m0.txt", "m1.txt", "m2.txt", "m3.txt", "m4.txt"},
      {"m5.txt"}},
+    // A record damaged: that member alone.
+    {"record-index.cab",
+     {"after.txt", "last.txt", "m0.txt", "m2.txt", "m3.txt", "m4.txt", "m5.txt"},
+     {"m1.txt"}},
+    // The folder attribute on a record with data: the member is still a file.
+    {"record-folder.cab",
+     {"after.txt", "last.txt", "m0.txt", "m1.txt", "m2.txt", "m3.txt", "m4.txt", "m5.txt"},
+     {}},
 };
 
 TEST(UnCabDamage, MembersBeforeTheDamagedBlockAreWholeAndTheRestNamed) {

@@ -16,7 +16,12 @@ one MSZIP block whose data lie before folder 0's in the file. Its copies:
 - checksum-block.cab: one byte of that block changed; its checksum fails.
   7zz gives m0.txt, m1.txt and folder 1 whole; cabextract folder 1 alone.
 - cut-block.cab: cut inside folder 0's third block, the file's last bytes.
-  7zz gives every member but m5.txt whole; cabextract none."""
+  7zz gives every member but m5.txt whole; cabextract none.
+- record-index.cab: m1.txt's record says its folder goes on in a next
+  cabinet, which the cabinet does not name; 7zz and cabextract give every
+  other member whole and write m1.txt wrong.
+- record-folder.cab: m1.txt's record has the folder attribute beside its
+  12,000 bytes; cabextract gives every member whole, 7zz none."""
 
 import os
 import shutil
@@ -101,11 +106,19 @@ def main():
     changed = bytearray(whole)
     changed[data + size // 2] ^= 0x01
     third = data + size
+    # m1.txt's record: the second, behind m0.txt's 16 bytes and name.
+    record = 36 + 8 * 2 + 16 + len(b"m0.txt") + 1
+    index = bytearray(whole)
+    struct.pack_into("<H", index, record + 8, 0xFFFE)
+    folder = bytearray(whole)
+    struct.pack_into("<H", folder, record + 14, 0x30)
     outputs = {
         "two-folders.cab": whole,
         "flipped-block.cab": bytes(flipped),
         "checksum-block.cab": bytes(changed),
         "cut-block.cab": whole[:third + 8 + len(blocks0[2][0]) // 2],
+        "record-index.cab": bytes(index),
+        "record-folder.cab": bytes(folder),
     }
     for name, content in outputs.items():
         with open(os.path.join(HERE, name), "wb") as handle:

@@ -200,6 +200,10 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
                 // Blocks end quietly only at a sound end block, or with the
                 // volume in archives that keep none.
                 ReportBadHeader(path, pos);
+                if (FindSoundBlock(source, pos + 1, pos)) {
+                    lastBad = false;
+                    continue;
+                }
             } else if (NeedsEndBlock()) {
                 ReportError(path, "the archive ends without its end block", VolumeName,
                             kMsgReadError);
@@ -208,14 +212,20 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
         }
         if (read == TRarBlockRead::Bad) {
             ReportBadHeader(path, pos);
-            break;
+            if (!FindSoundBlock(source, pos + 1, pos)) break;
+            lastBad = false;
+            continue;
         }
         // A header that fails its checksum: its sizes lead on only when the
         // block they point at reads soundly.
         if (!RarHeaderCrcHolds(source, block)) {
             if (lastBad || read != TRarBlockRead::File || block.SplitBefore()) {
                 ReportBadHeader(path, pos);
-                if (lastBad) break;
+                if (lastBad) {
+                    if (!FindSoundBlock(source, pos + 1, pos)) break;
+                    lastBad = false;
+                    continue;
+                }
             } else {
                 TRarMember damaged = MemberOf(source, block);
                 damaged.BadHeader = true;
@@ -247,6 +257,44 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
         pos = block.Next();
     }
     more = more || lastSplitAfter_;
+}
+
+// The walk finds its way again behind damaged headers: the first file or
+// end block from `from` whose header checksum holds and whose data lie in
+// the volume (a file block that begins a member). The members it passed
+// over cannot be named: their headers are what is damaged.
+bool TUnRar::FindSoundBlock(TArxByteSource& source, std::int64_t from, std::int64_t& found) {
+    constexpr std::int64_t kWindow = 64 * 1024;
+    constexpr std::int64_t kBlockHead = 7;
+    // A file header beyond this (fields, salt, times and a long name) is taken for noise.
+    constexpr std::int64_t kLargestFileHeader = 4200;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(kWindow + kBlockHead));
+    for (std::int64_t at = from; at + kBlockHead <= source.Size() && !GetCancel(); at += kWindow) {
+        const std::int64_t got =
+            source.ReadAt(at, window.data(), static_cast<std::int64_t>(window.size()));
+        for (std::int64_t i = 0; i + kBlockHead <= got && i < kWindow; ++i) {
+            const std::uint8_t* head = window.data() + i;
+            const std::uint8_t type = head[2];
+            const std::int64_t size = head[5] | (head[6] << 8);
+            const bool longBlock = (head[4] & 0x80) != 0;
+            const bool candidate =
+                (type == kRarFileBlock && longBlock && size >= 32 && size <= kLargestFileHeader) ||
+                (type == kRarEndBlock && size >= kBlockHead);
+            if (!candidate) continue;
+            TRarBlock block;
+            const TRarBlockRead read = ReadRarBlock(source, at + i, block);
+            const bool file =
+                read == TRarBlockRead::File && !block.SplitBefore() && RarDataWhole(block, source);
+            const bool end = read == TRarBlockRead::End && block.Type == kRarEndBlock;
+            if ((file || end) && RarHeaderCrcHolds(source, block)) {
+                found = at + i;
+                afterDamage_ = true;
+                lastSplitAfter_ = false;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 TUnRar::TRarMember TUnRar::MemberOf(TArxByteSource& source, const TRarBlock& block) {

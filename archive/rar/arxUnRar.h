@@ -95,6 +95,9 @@ private:
     void TakeMember(TArxByteSource& source, const TRarBlock& block);
     // The record of the member whose first part is the file block in hand.
     TRarMember MemberOf(TArxByteSource& source, const TRarBlock& block);
+    // The first sound file or end block from `from` (see the .cpp); false
+    // when the volume holds none.
+    bool FindSoundBlock(TArxByteSource& source, std::int64_t from, std::int64_t& found);
     // Reports the block at `pos` of the volume `path` as a header that
     // cannot be read.
     void ReportBadHeader(const std::string& path, std::int64_t pos);

@@ -237,6 +237,7 @@ const DetectCase kCorpus[] = {
     {"rar/vol4.part0003.rar", atRar, 0, 0, 'q', kAnyShift},
     {"rar/damaged-data.rar", atRar, 0, 0, 'q', kAnyShift},
     {"rar/damaged-header.rar", atRar, 0, 0, 'q', kAnyShift},
+    {"rar/damaged-headers.rar", atRar, 0, 0, 'q', kAnyShift},
     {"rar/damaged-cut.rar", atRar, 0, 0, 'q', kAnyShift},
     {"rar/damaged-end.rar", atRar, 0, 0, 'q', kAnyShift},
     {"synth/stored.ace", atAce, 0, 0, 'C', kAnyShift},

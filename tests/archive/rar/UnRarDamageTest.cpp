@@ -31,6 +31,13 @@ const DamageCase kDamageCases[] = {
     // A member's header damaged: that member is named, and the module is
     // opened anew at the member after it.
     {"damaged-header.rar", "names.rar", {"Ünïcode/bêta.txt"}, {{"", kMsgBadFileHeader}}},
+    // Two headers damaged in a row: the second is reported where it lies by
+    // the walk, which goes on at the next sound block; the first member is
+    // named by the pass.
+    {"damaged-headers.rar",
+     "times.rar",
+     {"2040.txt", "odd.txt", "fraction.txt", "one-byte.txt", "read-only.txt", "dos.txt"},
+     {{"damaged-headers.rar", kMsgBadFileHeader}, {"salted.txt", kMsgBadFileHeader}}},
     // Cut inside the last member's data: that member is named, not the archive.
     {"damaged-cut.rar", "names.rar", {"docs/alpha.txt"}, {{"bêta.txt", kMsgReadError}}},
     // Cut where a block begins: no end block, so the archive is reported cut.

@@ -7,6 +7,10 @@ of damage (tests/archive/rar/UnRarDamageTest.cpp). Run after make_rar.py:
 - damaged-header.rar: names.rar with 16 bytes inverted from the start of
   docs\\alpha.txt's name; its header fails its checksum (unar still extracts
   the member after it, bsdtar nothing).
+- damaged-headers.rar: times.rar with 16 bytes inverted over the end of
+  salted.txt's header and the start of the next (large.txt's); the walk
+  finds its way again at read-only.txt (unar also takes large.txt, whose
+  header checksum fails; bsdtar stops at salted.txt).
 - damaged-cut.rar: names.rar cut in the middle of the data of its last member.
 - damaged-end.rar: times.rar cut where its sixth member's block begins: every
   block before it whole, no end block.
@@ -30,7 +34,8 @@ def blocks(data):
         name = b""
         if kind == 0x74:
             length = struct.unpack_from("<H", data, pos + 26)[0]
-            name = data[pos + 32:pos + 32 + length]
+            fixed = 40 if flags & 0x0100 else 32  # the high size words
+            name = data[pos + fixed:pos + fixed + length]
         found.append((kind, pos, size, extra, name))
         if kind == 0x7B:
             break
@@ -60,6 +65,8 @@ def main():
     _, at, size, packed, _ = member(names, b"docs\\alpha.txt")
     write("damaged-data.rar", inverted(names, at + size + packed // 2 - 8))
     write("damaged-header.rar", inverted(names, at + 32))
+    large = member(times, b"large.txt")
+    write("damaged-headers.rar", inverted(times, large[1] - 13))
     last = [b for b in blocks(names) if b[0] == 0x74][-1]
     write("damaged-cut.rar", names[:last[1] + last[2] + last[3] // 2])
     sixth = [b for b in blocks(times) if b[0] == 0x74][5]

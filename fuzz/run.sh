@@ -50,7 +50,8 @@ fi
 # The cabinet reader with the cabinet module's code linked in (libmspack).
 if [ "$name" = cab_extract ]; then
     sorvane_ensure_packages libmspack-dev
-    sources=("${library[@]}" archive/modules/cabinet/CabinetModule.cpp -lutf8proc -lmspack)
+    sources=("${library[@]}" archive/modules/cabinet/CabinetModule.cpp
+             archive/modules/cabinet/MszipFolder.cpp -lutf8proc -lmspack -lz)
 fi
 "$compiler" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I. "fuzz/$name.cpp" "${sources[@]}" -o "$out/fuzz_$name"

@@ -6,13 +6,14 @@ SORVANE_PACKAGES=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libutf8proc-dev qt6-base-dev libjpeg62-turbo-dev xdg-utils
-    libarchive-dev libmspack-dev
+    libarchive-dev libmspack-dev zlib1g-dev
     qt6-translations-l10n
 )
-# Needed by the tests only (./test.sh): zlib is the reference the inflate tests
-# compare with; zip and gzip make the members over 4 GiB at test time;
-# clang-format checks the sources keep the project's format.
-SORVANE_TEST_PACKAGES=(zlib1g-dev zip gzip clang-format)
+# Needed by the tests only (./test.sh): zip and gzip make the members over
+# 4 GiB at test time; clang-format checks the sources keep the project's
+# format. zlib (above: the cabinet module decodes MSZIP with it) is also the
+# reference the inflate tests compare with.
+SORVANE_TEST_PACKAGES=(zip gzip clang-format)
 
 sorvane_missing_packages() {
     local pkg

@@ -117,9 +117,13 @@ void TCabWalk::ListRecord(TArxon& arx, const std::uint8_t* record, const std::st
     entry.PackedSize = entry.UnpackedSize = file.Length;
     entry.CompressMethod = info_.Compression;
     entry.CompressMethodName = GetMethodName(ArxArchiveType::Cab, info_.Compression, 0);
-    entry.FileAttr = entry.InternalAttr = file.Attributes;
+    // A record with the folder attribute and data is a file, as the
+    // extraction takes it (its attribute damaged).
+    const bool folder = (file.Attributes & kCabDirectoryAttr) != 0 && file.Length == 0;
+    entry.FileAttr = entry.InternalAttr =
+        folder ? file.Attributes : file.Attributes & ~kCabDirectoryAttr;
     entry.Offset = offset;
-    if ((file.Attributes & kCabDirectoryAttr) != 0)
+    if (folder)
         arx.ReportDir(entry);
     else
         arx.ReportFile(entry);

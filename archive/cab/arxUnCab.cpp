@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -509,6 +510,7 @@ std::intptr_t TUnCab::ExtractNotification(int Kind, TCabNotification& Note) {
             return action == kActionExtract ? handle : 0;
         }
         case kFdintCloseFileInfo:
+            memberDamage_ = Note.fdie;
             DoCloseFileInfo(MemberName(Note), Note.hf, abort, Note.cb == 1, Note.attribs, Note.time,
                             Note.date);
             return aborted_ ? 0 : 1;
@@ -559,7 +561,9 @@ void TUnCab::DoCopyFile(std::string& Name, std::int64_t Size, std::intptr_t& Han
     MemberEncrypted = PasswordFailed = false;
     SetCurrentFileName(Name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
-    if (Attributes & kDirectoryAttr) {
+    // A folder holds no data of its own: a record with both the folder
+    // attribute and data is a file (its attribute damaged), as cabextract has it.
+    if ((Attributes & kDirectoryAttr) && Size == 0) {
         RememberFolder(CurrentFileName, std::nullopt,
                        static_cast<std::uint32_t>(Date) << 16 | Time);
         return;
@@ -610,22 +614,30 @@ void TUnCab::DoCloseFileInfo(const std::string& Name, std::intptr_t, int& Abort,
                              std::uint16_t Attributes, std::uint16_t Time, std::uint16_t Date) {
     const bool extracted = lastAction_ == kActionExtract && memberOpen_;
     const std::string eventName = OutputMode == kOutputFiles ? CurrentFileName : Name;
+    // The module could not have the member's data whole: they, or data of
+    // its folder before them, are damaged, or lie in a cabinet not given.
+    const int damage = std::exchange(memberDamage_, kFdiErrorNone);
+    const bool broken = memberBroken_ || damage != kFdiErrorNone;
     // A member closed before its end gets no stored date: it has none here.
-    if (extracted && !memberBroken_)
+    if (extracted && !broken)
         SetFileAttrDate(output_, eventName, Attributes & kRestoredAttrs,
                         static_cast<std::uint32_t>(Date) << 16 | Time);
     output_.reset();
     memberOpen_ = false;
     // A member cut off by a missing next cabinet did not end; one closed by
     // a damaged cabinet was reported with the damage.
-    if (extracted && memberBroken_ && nextRefused_ && !GetCancel())
-        ReportError(eventName, "", cabinet_, kMsgReadError);
+    if (extracted && !GetCancel()) {
+        if (damage == kFdiErrorCorruptCabinet)
+            ReportError(eventName, "", cabinet_, kMsgCorruptInput);
+        else if (damage != kFdiErrorNone || (memberBroken_ && nextRefused_))
+            ReportError(eventName, "", cabinet_, kMsgReadError);
+    }
     if (extracted) {
         // The module checks the data blocks: no CRC per member here.
-        MemberVerdict({.Result = memberFailed_   ? TDecodeResult::WriteFailed
-                                 : memberBroken_ ? TDecodeResult::Corrupt
-                                 : GetCancel()   ? TDecodeResult::Canceled
-                                                 : TDecodeResult::Done,
+        MemberVerdict({.Result = memberFailed_ ? TDecodeResult::WriteFailed
+                                 : broken      ? TDecodeResult::Corrupt
+                                 : GetCancel() ? TDecodeResult::Canceled
+                                               : TDecodeResult::Done,
                        .CrcWidth = 0,
                        .DeclaredSize = memberSize_});
     } else if (OnEnd) {
@@ -697,9 +709,11 @@ void TUnCab::DoNextCabinet(std::string& CabinetName, std::string& CabinetPath, i
     }
     answers_[asked] = accepted ? volume : std::string();
     if (!accepted) {
+        // No name: the members that need the cabinet fail one by one, and
+        // the members of other folders are still extracted.
         nextRefused_ = true;
-        aborted_ = true;
-        Abort = 1;
+        CabinetName.clear();
+        Abort = GetCancel() ? 1 : 0;
         return;
     }
     CabinetName = NameOf(volume);

@@ -9,6 +9,7 @@ namespace sorvane {
 // The loop hands each step one byte, the first of a block: a block cut short
 // by the end of the file still reaches the header reader.
 void TRarWalk::SetUp(TArxon& arx) {
+    needsEndBlock_ = false;
     TArxonSource source(arx);
     TRarMainHeader main;
     if (ReadRarMainHeader(source, arx.Walk.FirstHeader, main) != TRarMainRead::Main) {
@@ -36,23 +37,50 @@ bool TRarWalk::EnterVolume(TArxon& arx) {
     return false;
 }
 
+namespace {
+
+// Blocks of the old kinds without a data part (AV, sub-block, protection,
+// signature) are passed over by their header.
+constexpr std::uint8_t kOldAvBlock = 0x76;
+constexpr std::uint8_t kOldSignatureBlock = 0x79;
+// RAR 2.0 and later end every volume with an end block.
+constexpr std::uint8_t kFirstVersionWithEndBlock = 20;
+
+} // namespace
+
 void TRarWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TRarBlock block;
     switch (ReadRarBlock(source, arx.Walk.HeaderOffset, block)) {
     case TRarBlockRead::End:
-        arx.EndWalk();
+        if (block.Type == kRarEndBlock) {
+            arx.EndWalk();
+        } else if (block.Type >= kOldAvBlock && block.Type <= kOldSignatureBlock &&
+                   block.Type != kRarFileBlock) {
+            MoveOn(arx, block.Next());
+        } else {
+            // Bytes that are no block: the blocks end only at an end block
+            // or with the volume.
+            arx.FailWalk();
+        }
         return;
     case TRarBlockRead::Bad:
         arx.FailWalk();
         return;
     case TRarBlockRead::Other:
-        arx.MoveWalkTo(block.Next());
+        MoveOn(arx, block.Next());
         return;
     case TRarBlockRead::File:
         FileStep(arx, block);
         return;
     }
+}
+
+void TRarWalk::MoveOn(TArxon& arx, std::int64_t next) {
+    arx.MoveWalkTo(next);
+    // A volume of RAR 2.0 or later that ends without its end block is cut short.
+    if (!arx.Walk.Ended && next == arx.Walk.StreamSize && needsEndBlock_)
+        arx.FailWalk(kMsgReadError);
 }
 
 void TRarWalk::FileStep(TArxon& arx, const TRarBlock& block) {
@@ -74,8 +102,9 @@ void TRarWalk::FileStep(TArxon& arx, const TRarBlock& block) {
         }
         if (arx.NumFiles != 0) return;
     }
+    if (block.UnpackVersion >= kFirstVersionWithEndBlock) needsEndBlock_ = true;
     if (arx.MatchSpec()) Report(arx, block);
-    if (!arx.Walk.Ended) arx.MoveWalkTo(block.Next());
+    if (!arx.Walk.Ended) MoveOn(arx, block.Next());
 }
 
 void TRarWalk::Report(TArxon& arx, const TRarBlock& block) {

@@ -21,7 +21,12 @@ private:
     // Reads the archive header of the volume just opened and moves behind it.
     bool EnterVolume(TArxon& arx);
 
+    // Moves to the block at `next`; a volume that ends there without its end
+    // block, when its members need one, ends the walk cut short.
+    void MoveOn(TArxon& arx, std::int64_t next);
+
     std::int64_t packedSum_ = 0; // packed sizes of the parts seen so far
+    bool needsEndBlock_ = false; // a member of RAR 2.0 or later was seen
 };
 
 } // namespace sorvane

@@ -1,10 +1,12 @@
 // The RAR header reader.
 #include "archive/rar/arxRarHeader.h"
 
+#include "archive/arxCrc.h"
 #include "archive/arxHelpers.h"
 #include "platform/DateTime.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -155,6 +157,17 @@ TRarBlockRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& 
 
 bool RarDataWhole(const TRarBlock& block, const TArxByteSource& source) {
     return source.Holds(block.Offset, block.HeaderSize + block.DataSize);
+}
+
+bool RarHeaderCrcHolds(TArxByteSource& source, const TRarBlock& block) {
+    const bool checked = block.Type == kRarFileBlock || block.Type == kRarEndBlock ||
+                         (block.Flags & kFlagLongBlock) != 0;
+    if (!checked) return true;
+    std::vector<std::uint8_t> header(static_cast<std::size_t>(block.HeaderSize));
+    if (!source.ReadExact(block.Offset, header.data(), block.HeaderSize)) return false;
+    Crc32Accumulator crc(0xFFFFFFFFu);
+    crc.Update(header.data() + kType, header.size() - kType);
+    return (~crc.Value() & 0xFFFFu) == GetLe16(header.data());
 }
 
 std::uint32_t TRarBlock::Attributes() const {

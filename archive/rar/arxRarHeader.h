@@ -98,6 +98,12 @@ TRarBlockRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& 
 // a block after it.
 bool RarDataWhole(const TRarBlock& block, const TArxByteSource& source);
 
+// Whether the block's header checksum (the low 16 bits of the CRC-32 of its
+// header behind the checksum) holds. Checked for file blocks, blocks with a
+// data part and the end block; a comment, AV or signature block of the old
+// kinds passes.
+bool RarHeaderCrcHolds(TArxByteSource& source, const TRarBlock& block);
+
 // The stored name: UTF-8 (a Unicode name, or a name flagged Unicode without
 // its OEM part), or the OEM name up to its NUL.
 struct TRarName {

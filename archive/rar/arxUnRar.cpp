@@ -149,8 +149,18 @@ int RarResultMessage(int code) {
 namespace {
 
 constexpr std::uint8_t kStoredMethod = 0x30;
+// A member of a solid archive decoded on from the members before it.
+constexpr std::uint16_t kRarSolidMember = 0x0010;
 constexpr std::int64_t kMaxLinkTarget = 1023;
 constexpr int kMaxVolumes = 1000;
+
+// A block of the old kinds that have no data part (AV, sub-block,
+// protection, signature), whole inside the volume: passed over by its header.
+bool OldBlockWithoutData(const TRarBlock& block, std::int64_t size) {
+    constexpr std::uint8_t kOldAvBlock = 0x76, kOldSignatureBlock = 0x79;
+    return block.Type >= kOldAvBlock && block.Type <= kOldSignatureBlock && block.HeaderSize >= 7 &&
+           block.HeaderSize <= size - block.Offset;
+}
 
 int Trampoline(unsigned msg, std::intptr_t user, std::intptr_t p1, std::intptr_t p2) {
     return reinterpret_cast<TUnRar*>(user)->Callback(msg, p1, p2);
@@ -159,6 +169,10 @@ int Trampoline(unsigned msg, std::intptr_t user, std::intptr_t p1, std::intptr_t
 } // namespace
 
 TUnRar::TUnRar() = default;
+
+void TUnRar::ReportBadHeader(const std::string& path, std::int64_t pos) {
+    ReportError(path, "the header at offset " + std::to_string(pos), VolumeName, kMsgBadFileHeader);
+}
 
 void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more) {
     more = false;
@@ -172,39 +186,122 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
     if (head == TRarMainRead::NotRar) RaiseError(path, "", "", kMsgUnsupportedArchive);
 
     std::int64_t pos = main.FirstBlock;
+    bool lastBad = false; // the block before failed its header checksum
     while (!GetCancel()) {
         TRarBlock block;
         const TRarBlockRead read = ReadRarBlock(source, pos, block);
         if (read == TRarBlockRead::End) {
-            // A block without a data part ends the walk, as in the listing.
-            if (block.Type == kRarEndBlock) more = (block.Flags & kRarEndNextVolume) != 0;
+            if (block.Type == kRarEndBlock && RarHeaderCrcHolds(source, block)) {
+                more = (block.Flags & kRarEndNextVolume) != 0;
+            } else if (!lastBad && OldBlockWithoutData(block, source.Size())) {
+                pos += block.HeaderSize;
+                continue;
+            } else if (pos != source.Size() || lastBad) {
+                // Blocks end quietly only at a sound end block, or with the
+                // volume in archives that keep none.
+                ReportBadHeader(path, pos);
+                if (FindSoundBlock(source, pos + 1, pos)) {
+                    lastBad = false;
+                    continue;
+                }
+            } else if (NeedsEndBlock()) {
+                ReportError(path, "the archive ends without its end block", VolumeName,
+                            kMsgReadError);
+            }
             break;
         }
         if (read == TRarBlockRead::Bad) {
-            ReportError(path, "", VolumeName, kMsgBadFileHeader);
-            break;
+            ReportBadHeader(path, pos);
+            if (!FindSoundBlock(source, pos + 1, pos)) break;
+            lastBad = false;
+            continue;
+        }
+        // A header that fails its checksum: its sizes lead on only when the
+        // block they point at reads soundly.
+        if (!RarHeaderCrcHolds(source, block)) {
+            if (lastBad || read != TRarBlockRead::File || block.SplitBefore()) {
+                ReportBadHeader(path, pos);
+                if (lastBad) {
+                    if (!FindSoundBlock(source, pos + 1, pos)) break;
+                    lastBad = false;
+                    continue;
+                }
+            } else {
+                TRarMember damaged = MemberOf(source, block);
+                damaged.BadHeader = true;
+                members_.push_back(std::move(damaged));
+            }
+            lastBad = afterDamage_ = true;
+            lastSplitAfter_ = false;
+            pos = block.Next();
+            continue;
         }
         // The next block lies after this one and inside the volume; a member
-        // whose data run past it cannot be had.
+        // whose data run past it cannot be had, and is named after the rest.
         if (!RarDataWhole(block, source)) {
-            ReportError(path, "", VolumeName, kMsgReadError);
+            if (read == TRarBlockRead::File && block.SplitBefore() && !members_.empty()) {
+                cut_ = members_.back();
+                members_.pop_back();
+            } else if (read == TRarBlockRead::File) {
+                cut_ = MemberOf(source, block);
+            } else {
+                ReportError(path,
+                            "the archive ends inside the block at offset " + std::to_string(pos),
+                            VolumeName, kMsgReadError);
+            }
             lastSplitAfter_ = false;
             break;
         }
+        lastBad = false;
         if (read == TRarBlockRead::File) TakeMember(source, block);
         pos = block.Next();
     }
     more = more || lastSplitAfter_;
 }
 
-void TUnRar::TakeMember(TArxByteSource& source, const TRarBlock& block) {
-    lastSplitAfter_ = block.SplitAfter();
-    if (block.SplitBefore()) {
-        // The whole member's CRC is in its last part.
-        if (!members_.empty()) members_.back().Crc = block.Crc;
-        return;
+// The walk finds its way again behind damaged headers: the first file or
+// end block from `from` whose header checksum holds and whose data lie in
+// the volume (a file block that begins a member). The members it passed
+// over cannot be named: their headers are what is damaged.
+bool TUnRar::FindSoundBlock(TArxByteSource& source, std::int64_t from, std::int64_t& found) {
+    constexpr std::int64_t kWindow = 64 * 1024;
+    constexpr std::int64_t kBlockHead = 7;
+    // A file header beyond this (fields, salt, times and a long name) is taken for noise.
+    constexpr std::int64_t kLargestFileHeader = 4200;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(kWindow + kBlockHead));
+    for (std::int64_t at = from; at + kBlockHead <= source.Size() && !GetCancel(); at += kWindow) {
+        const std::int64_t got =
+            source.ReadAt(at, window.data(), static_cast<std::int64_t>(window.size()));
+        for (std::int64_t i = 0; i + kBlockHead <= got && i < kWindow; ++i) {
+            const std::uint8_t* head = window.data() + i;
+            const std::uint8_t type = head[2];
+            const std::int64_t size = head[5] | (head[6] << 8);
+            const bool longBlock = (head[4] & 0x80) != 0;
+            const bool candidate =
+                (type == kRarFileBlock && longBlock && size >= 32 && size <= kLargestFileHeader) ||
+                (type == kRarEndBlock && size >= kBlockHead);
+            if (!candidate) continue;
+            TRarBlock block;
+            const TRarBlockRead read = ReadRarBlock(source, at + i, block);
+            const bool file =
+                read == TRarBlockRead::File && !block.SplitBefore() && RarDataWhole(block, source);
+            const bool end = read == TRarBlockRead::End && block.Type == kRarEndBlock;
+            if ((file || end) && RarHeaderCrcHolds(source, block)) {
+                found = at + i;
+                afterDamage_ = true;
+                lastSplitAfter_ = false;
+                return true;
+            }
+        }
     }
+    return false;
+}
+
+TUnRar::TRarMember TUnRar::MemberOf(TArxByteSource& source, const TRarBlock& block) {
     TRarMember m;
+    m.Volume = volumes_.empty() ? 0 : volumes_.size() - 1;
+    m.Offset = block.Offset;
+    m.Solid = (block.Flags & kRarSolidMember) != 0;
     m.Flags = block.Flags;
     m.HostOS = block.HostOs;
     m.Crc = block.Crc;
@@ -239,6 +336,18 @@ void TUnRar::TakeMember(TArxByteSource& source, const TRarBlock& block) {
     const std::uint32_t attr = block.Attributes() & 0xFFu;
     m.Directory = block.Folder();
     m.Attr = attr | (m.Directory ? kRarDirectoryAttr : 0);
+    return m;
+}
+
+void TUnRar::TakeMember(TArxByteSource& source, const TRarBlock& block) {
+    lastSplitAfter_ = block.SplitAfter();
+    if (block.SplitBefore()) {
+        // The whole member's CRC is in its last part.
+        if (!members_.empty()) members_.back().Crc = block.Crc;
+        return;
+    }
+    TRarMember m = MemberOf(source, block);
+    m.AfterDamage = std::exchange(afterDamage_, false);
     if (m.Directory) {
         folders_.push_back(members_.size());
     } else if (MatchFileSpecDirs(m.Name, FileSpec, ExclusionList, RecurseDirs)) {
@@ -255,6 +364,8 @@ void TUnRar::ResolveVolumes() {
     members_.clear();
     volumes_.clear();
     folders_.clear();
+    cut_.reset();
+    afterDamage_ = false;
     DetectVolumeNumber();
     VolumeName = ArchiveFile;
     volumes_.push_back(ArchiveFile);
@@ -305,83 +416,140 @@ void TUnRar::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {
     RunPass(engine);
 }
 
-void TUnRar::RunPass(const TRarEngine& engine) {
-    if (members_.empty() || GetCancel()) return;
+bool TUnRar::Selected(const TRarMember& member) {
+    return !member.Directory &&
+           MatchFileSpecDirs(member.Name, FileSpec, ExclusionList, RecurseDirs);
+}
+
+void TUnRar::ReportNotExtracted(const TRarMember& member, const std::string& why, int code) {
+    // A folder entry is made from the walk, unless the walk could not take it.
+    const bool lost = member.Directory && (member.BadHeader || (cut_ && &member == &*cut_));
+    if ((lost || Selected(member)) && !GetCancel()) ReportError(member.Name, why, VolumeName, code);
+}
+
+bool TUnRar::NeedsEndBlock() const {
+    // RAR 2.0 and later end every volume with an end block; older archives
+    // end with their last member.
+    constexpr std::uint8_t kFirstVersionWithEndBlock = 20;
+    return std::any_of(members_.begin(), members_.end(), [](const TRarMember& member) {
+        return member.UnpVer >= kFirstVersionWithEndBlock;
+    });
+}
+
+void* TUnRar::OpenAt(const TRarEngine& engine, std::size_t index) {
+    const TRarMember& member = members_[index];
     std::vector<const char*> names;
-    for (const std::string& volume : volumes_)
-        names.push_back(volume.c_str());
+    for (std::size_t i = member.Volume; i < volumes_.size(); ++i)
+        names.push_back(volumes_[i].c_str());
     RAROpenArchiveDataEx open;
     open.Volumes = names.data();
     open.VolumeCount = static_cast<unsigned>(names.size());
-    open.StartOffset = std::max<std::int64_t>(StartOffset, 0);
+    open.StartOffset = member.Volume == 0 ? std::max<std::int64_t>(StartOffset, 0) : 0;
+    open.ResumeAt = member.Offset;
     open.OpenMode = RAR_OM_EXTRACT;
     void* handle = engine.OpenArchiveEx(&open);
-    if (handle == nullptr || open.OpenResult != ERAR_SUCCESS) {
-        if (handle != nullptr) engine.CloseArchive(handle);
-        const int id = RarResultMessage(open.OpenResult);
-        RaiseError(ArchiveFile, "", "", id != 0 ? id : kMsgOpenError);
+    if (handle != nullptr && open.OpenResult == ERAR_SUCCESS) {
+        engine.SetCallback(handle, Trampoline, reinterpret_cast<std::intptr_t>(this));
+        return handle;
     }
+    if (handle != nullptr) engine.CloseArchive(handle);
+    const int id = RarResultMessage(static_cast<int>(open.OpenResult));
+    // The archive itself cannot be read: the run ends before any member.
+    if (index == 0) RaiseError(ArchiveFile, "", "", id != 0 ? id : kMsgOpenError);
+    ReportNotExtracted(member, "", id != 0 ? id : kMsgOpenError);
+    return nullptr;
+}
+
+bool TUnRar::ReadMemberHeader(const TRarEngine& engine, void* handle, std::size_t index) {
+    RARHeaderDataEx header{};
+    const int result = engine.ReadHeaderEx(handle, &header);
+    const std::int64_t unpacked = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize);
+    // The module and the walk agree on what member this is.
+    return result == ERAR_SUCCESS && unpacked == members_[index].Unpacked;
+}
+
+// The members in the walk's order. A member the module fails on ends that
+// member: the module is opened anew at the next member's block, as it is
+// after damaged blocks the walk passed over. A member of a solid archive that
+// is decoded on from the ones before cannot be had once the module starts
+// anew, and is named as not extracted, as is every member the module cannot
+// give a header for.
+void TUnRar::RunPass(const TRarEngine& engine) {
     struct CloseAlways {
         const TRarEngine& engine;
-        void* handle;
-        ~CloseAlways() { engine.CloseArchive(handle); }
-    } closeAlways{engine, handle};
-    engine.SetCallback(handle, Trampoline, reinterpret_cast<std::intptr_t>(this));
-
-    RARHeaderDataEx header{};
-    if (engine.ReadHeaderEx(handle, &header) != ERAR_SUCCESS) {
-        ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
-        return;
-    }
+        void* handle = nullptr;
+        void Close() {
+            if (handle != nullptr) engine.CloseArchive(handle);
+            handle = nullptr;
+        }
+        ~CloseAlways() { Close(); }
+    } module{engine};
+    bool fresh = true; // the module is to be opened at the member in hand
     std::size_t index = 0;
-    while (!GetCancel()) {
+    for (; index < members_.size() && !GetCancel(); ++index) {
         const TRarMember& member = members_[index];
-        const std::int64_t unpacked = static_cast<std::int64_t>(
-            (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize);
-        if (unpacked != member.Unpacked) {
-            // The module and the walk disagree on what member this is.
-            ReportError(member.Name, "", VolumeName, kMsgBadBlock);
-            break;
+        if (member.BadHeader) {
+            ReportNotExtracted(member, "", kMsgBadFileHeader);
+            fresh = true;
+            continue;
+        }
+        if (member.AfterDamage) fresh = true;
+        if (fresh && member.Solid && !member.Directory) {
+            ReportNotExtracted(member, "solid: the members before it cannot be decoded",
+                               kMsgReadError);
+            continue;
+        }
+        if (!fresh && !ReadMemberHeader(engine, module.handle, index)) fresh = true;
+        if (fresh) {
+            module.Close();
+            fresh = false;
+            module.handle = OpenAt(engine, index);
+            if (module.handle == nullptr || !ReadMemberHeader(engine, module.handle, index)) {
+                if (module.handle != nullptr) ReportNotExtracted(member, "", kMsgBadFileHeader);
+                fresh = true;
+                continue;
+            }
         }
         if (member.Incomplete) {
             // Its next part was declined: the member cannot end, and the
             // module is stopped there.
-            if (!member.Directory &&
-                MatchFileSpecDirs(member.Name, FileSpec, ExclusionList, RecurseDirs))
-                ReportError(member.Name, "", VolumeName, kMsgReadError);
+            ReportNotExtracted(member, "", kMsgReadError);
             BytesRemaining = 0;
             DoProgress(ArchiveTotal, 1, 1);
             *CancelFlagRef = 1;
-            break;
+            return;
         }
-        int result = ERAR_SUCCESS;
-        const bool selected = !member.Directory &&
-                              MatchFileSpecDirs(member.Name, FileSpec, ExclusionList, RecurseDirs);
-        if (selected && member.Link) {
-            // Refused like the tar reader's links: nothing is made for it.
-            SetCurrentFileName(member.Name);
-            if (!CurrentNameRefused)
-                ReportError(OutputMode == kOutputFiles ? CurrentFileName : member.Name,
-                            "symbolic link to " + member.LinkTarget, ArchiveFile,
-                            kMsgUnknownFileType);
-            result = engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
-            MemberDone({member.Packed, member.Flags});
-        } else if (selected)
-            result = ProcessMember(engine, handle, member);
-        else
-            result = engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
+        const int result = ProcessOne(engine, module.handle, member);
         if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
-        if (result != ERAR_SUCCESS && result != ERAR_UNKNOWN_FORMAT &&
-            result != ERAR_MISSING_PASSWORD)
-            break; // reported; the module cannot go on after it
-        if (++index >= members_.size()) break;
-        const int next = engine.ReadHeaderEx(handle, &header);
-        if (next != ERAR_SUCCESS) {
-            if (next != ERAR_END_ARCHIVE && !GetCancel())
-                ReportError(members_[index].Name, "", VolumeName, RarResultMessage(next));
-            break;
-        }
+        if (result == ERAR_SUCCESS || result == ERAR_UNKNOWN_FORMAT ||
+            result == ERAR_MISSING_PASSWORD)
+            continue;
+        // Reported; the module is not trusted to go on after it.
+        if (result == ERAR_NO_MEMORY) break;
+        fresh = true;
     }
+    if (!GetCancel()) {
+        for (std::size_t rest = index + 1; rest < members_.size(); ++rest)
+            ReportNotExtracted(members_[rest], "not reached", kMsgReadError);
+    }
+    if (cut_) ReportNotExtracted(*cut_, "the archive ends inside the member", kMsgReadError);
+}
+
+int TUnRar::ProcessOne(const TRarEngine& engine, void* handle, const TRarMember& member) {
+    const bool selected = Selected(member);
+    if (selected && member.Link) {
+        // Refused like the tar reader's links: nothing is made for it.
+        SetCurrentFileName(member.Name);
+        if (!CurrentNameRefused)
+            ReportError(OutputMode == kOutputFiles ? CurrentFileName : member.Name,
+                        "symbolic link to " + member.LinkTarget, ArchiveFile, kMsgUnknownFileType);
+        const int result = engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
+        MemberDone({member.Packed, member.Flags});
+        return result;
+    }
+    if (selected) return ProcessMember(engine, handle, member);
+    return engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
 }
 
 int TUnRar::ProcessMember(const TRarEngine& engine, void* handle, const TRarMember& member) {

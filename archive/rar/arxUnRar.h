@@ -72,6 +72,15 @@ public:
         std::optional<std::int64_t> UnixTime;
         std::uint32_t Nanoseconds = 0;
         std::int64_t Packed = 0, Unpacked = 0;
+        // Where its first part's block lies: a volume of Volumes() and the
+        // block's offset in that file.
+        std::size_t Volume = 0;
+        std::int64_t Offset = 0;
+        bool Solid = false;     // decoded on from the member before it
+        bool BadHeader = false; // its header fails its checksum: not extracted
+        // Damaged blocks lie between it and the member before it: the module
+        // is opened anew at its block.
+        bool AfterDamage = false;
     };
     // What the last walk found.
     const std::vector<TRarMember>& Members() const { return members_; }
@@ -84,8 +93,30 @@ private:
     // Takes the file block in hand into the members (a continued part into
     // the member it continues).
     void TakeMember(TArxByteSource& source, const TRarBlock& block);
+    // The record of the member whose first part is the file block in hand.
+    TRarMember MemberOf(TArxByteSource& source, const TRarBlock& block);
+    // The first sound file or end block from `from` (see the .cpp); false
+    // when the volume holds none.
+    bool FindSoundBlock(TArxByteSource& source, std::int64_t from, std::int64_t& found);
+    // Reports the block at `pos` of the volume `path` as a header that
+    // cannot be read.
+    void ReportBadHeader(const std::string& path, std::int64_t pos);
     void CreateRememberedFolders();
     void RunPass(const TRarEngine& engine);
+    // Opens the module at members_[index]'s block; null when it cannot.
+    void* OpenAt(const TRarEngine& engine, std::size_t index);
+    // Reads the header of members_[index] from the module; false (reported)
+    // when the module cannot give it.
+    bool ReadMemberHeader(const TRarEngine& engine, void* handle, std::size_t index);
+    // The member's lot when it is not extracted: one line by its name,
+    // when it was selected.
+    void ReportNotExtracted(const TRarMember& member, const std::string& why, int code);
+    bool Selected(const TRarMember& member);
+    // Whether the members found so far come from a RAR that ends its volumes
+    // with an end block.
+    bool NeedsEndBlock() const;
+    // Passes over, refuses or extracts the member in hand; the module's result.
+    int ProcessOne(const TRarEngine& engine, void* handle, const TRarMember& member);
     // Extracts or tests the member in hand; the module's result.
     int ProcessMember(const TRarEngine& engine, void* handle, const TRarMember& member);
     int OnData(const std::uint8_t* data, std::int64_t count);
@@ -97,6 +128,9 @@ private:
     std::vector<std::string> volumes_;
     std::vector<std::size_t> folders_; // directory members to create
     bool lastSplitAfter_ = false;
+    // The member the archive ends inside of, named after the others.
+    std::optional<TRarMember> cut_;
+    bool afterDamage_ = false; // the walk passed over a damaged block
 
     // The member in hand.
     const TRarMember* current_ = nullptr;

@@ -4,9 +4,11 @@
 // callbacks: it opens no file of its own and never changes the current folder.
 #include "archive/cab/arxCabHeader.h"
 #include "archive/modules/CabinetProtocol.h"
+#include "archive/modules/cabinet/MszipFolder.h"
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mspack.h>
 #include <new>
 #include <string>
@@ -21,6 +23,8 @@ constexpr std::size_t kMaxText = 256;
 constexpr std::size_t kMaxCabinets = 1024;
 constexpr int kMaxNextAttempts = 8;
 constexpr int kDecompressBuffer = 65536;
+constexpr std::uint16_t kCompressionMask = 0x000F;
+constexpr std::uint16_t kCompressionMszip = 1;
 
 // One CFFILE record.
 struct Member {
@@ -33,9 +37,16 @@ struct Member {
     std::uint16_t attribs = 0;
 };
 
+// One CFFOLDER record: where its data blocks begin and how they are packed.
+struct FolderRecord {
+    std::int64_t dataStart = 0;
+    std::uint16_t blocks = 0;
+    std::uint16_t compression = 0;
+};
+
 // One cabinet of the loaded chain: its header, its members, and its folders
 // as they stand in the merged chain (a folder continued from the previous
-// cabinet is that cabinet's last folder).
+// cabinet is that cabinet's last folder), with their records.
 struct Cabinet {
     std::string path;
     std::string previousName, previousDisk, nextName, nextDisk;
@@ -45,8 +56,10 @@ struct Cabinet {
     std::uint16_t folderCount = 0;
     std::vector<Member> members;
     std::vector<mscabd_folder*> folders;
-    bool spansToNext = false;   // a member goes on in the next cabinet
-    bool spansFromPrev = false; // a member began in the previous cabinet
+    std::vector<FolderRecord> records;
+    std::uint8_t dataReserve = 0; // bytes behind each CFDATA header
+    bool spansToNext = false;     // a member goes on in the next cabinet
+    bool spansFromPrev = false;   // a member began in the previous cabinet
 };
 
 struct Context;
@@ -73,6 +86,17 @@ struct Context {
     // The loaded chain, first cabinet first; closing one closes them all.
     std::vector<Cabinet> chain;
     std::intptr_t outputHf = 0;
+    // The MSZIP folder being decoded, and where each folder of the chain
+    // met damaged data (its members from there on are not extracted).
+    TMszipFolder mszip;
+    struct Damage {
+        std::uint64_t from = 0; // in the folder's data
+        int error = 0;          // what the members from there on are told
+    };
+    std::map<const mscabd_folder*, Damage> damaged;
+    // The cabinet the MSZIP blocks are read from, kept open between blocks.
+    std::string blockPath;
+    std::intptr_t blockHf = -1;
 
     void Fail(int code, int type = 0) {
         if (erf != nullptr) {
@@ -89,6 +113,14 @@ struct Context {
         head = nullptr;
         chain.clear();
         names.clear();
+        mszip.Reset(nullptr, {});
+        damaged.clear();
+        CloseBlockFile();
+    }
+    void CloseBlockFile() {
+        if (blockHf != -1) close(blockHf);
+        blockHf = -1;
+        blockPath.clear();
     }
     // Opens a cabinet with libmspack, which keeps the name it is given
     // (never copied) for as long as the cabinet is open.
@@ -214,6 +246,29 @@ bool ReadText(Context& ctx, std::intptr_t hf, std::int64_t& pos, std::string& te
     return true;
 }
 
+// The CFFOLDER records from `pos`, and the reserve sizes they and the data
+// blocks carry; false when they lie outside the file.
+bool ReadFolderRecords(Context& ctx, std::intptr_t hf, const TCabFixedHeader& header,
+                       std::int64_t pos, Cabinet& cabinet) {
+    std::uint8_t folderReserve = 0;
+    if ((header.Flags & kCabFlagReserve) != 0) {
+        std::uint8_t sizes[kCabReserveFieldsSize];
+        if (ReadAt(ctx, hf, kCabHeaderSize, sizes, sizeof sizes) != sizeof sizes) return false;
+        folderReserve = sizes[2];
+        cabinet.dataReserve = sizes[3];
+    }
+    cabinet.records.clear();
+    cabinet.records.reserve(header.Folders);
+    for (std::uint16_t i = 0; i < header.Folders; ++i) {
+        std::uint8_t record[kCabFolderSize];
+        if (ReadAt(ctx, hf, pos, record, sizeof record) != sizeof record) return false;
+        cabinet.records.push_back(
+            {CabFolderDataStart(record), GetLe16(record + 4), CabFolderCompression(record)});
+        pos += static_cast<std::int64_t>(kCabFolderSize) + folderReserve;
+    }
+    return true;
+}
+
 // The header and file records of the cabinet at `path`; the error code.
 int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
     const std::intptr_t hf = ctx.open(path.c_str(), 0, 0);
@@ -247,6 +302,7 @@ int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
     cabinet.previousDisk = names.PreviousDisk;
     cabinet.nextName = names.NextCabinet;
     cabinet.nextDisk = names.NextDisk;
+    if (!ReadFolderRecords(ctx, hf, header, pos, cabinet)) return kFdiErrorCorruptCabinet;
     pos = header.FilesOffset;
     cabinet.members.clear();
     cabinet.members.reserve(header.Files);
@@ -267,8 +323,12 @@ int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
         member.date = file.Date;
         member.time = file.Time;
         member.attribs = file.Attributes;
-        if (CabContinuesToNext(member.folderIndex)) cabinet.spansToNext = true;
-        if (CabContinuesFromPrevious(member.folderIndex)) cabinet.spansFromPrev = true;
+        // Only a cabinet that names its neighbour shares a folder with it; a
+        // record that says otherwise is damaged, and fails alone.
+        if (CabContinuesToNext(member.folderIndex) && !cabinet.nextName.empty())
+            cabinet.spansToNext = true;
+        if (CabContinuesFromPrevious(member.folderIndex) && !cabinet.previousName.empty())
+            cabinet.spansFromPrev = true;
         pos += static_cast<std::int64_t>(kCabFileRecordSize + member.name.size() + 1);
         cabinet.members.push_back(std::move(member));
     }
@@ -391,9 +451,12 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Asks for the next cabinet until one joins the chain; the error code.
+// Asks for the next cabinet until one joins the chain; the error code. A
+// cabinet that names no next one has none to ask for.
 int JoinNextCabinet(Context& ctx, TCabNotify notify, void* user) {
     const Cabinet& last = ctx.chain.back();
+    // A member that says it goes on where the cabinet names no next one.
+    if (last.nextName.empty()) return kFdiErrorCorruptCabinet;
     char name[kCabNameBuffer]{};
     char folder[kCabNameBuffer]{};
     std::string disk = last.nextDisk;
@@ -409,6 +472,8 @@ int JoinNextCabinet(Context& ctx, TCabNotify notify, void* user) {
         note.fdie = error;
         if (notify(kFdintNextCabinet, &note) == -1) return kFdiErrorUserAbort;
         name[kCabNameBuffer - 1] = folder[kCabNameBuffer - 1] = '\0';
+        // No name given: the caller has no next cabinet.
+        if (name[0] == '\0') return kFdiErrorCabinetNotFound;
         std::string path = folder;
         if (!path.empty() && path.back() != '/') path += '/';
         error = AppendCabinet(ctx, path + name);
@@ -419,6 +484,130 @@ int JoinNextCabinet(Context& ctx, TCabNotify notify, void* user) {
 
 std::intptr_t Notify(TCabNotify notify, int kind, TCabNotification& note) {
     return notify(kind, &note);
+}
+
+// Reads MSZIP blocks for the folder decoder through the cabinet kept open.
+bool ReadBlockBytes(Context& ctx, const std::string& path, std::int64_t pos, void* out,
+                    std::size_t count) {
+    if (ctx.blockHf == -1 || ctx.blockPath != path) {
+        ctx.CloseBlockFile();
+        ctx.blockHf = ctx.open(path.c_str(), 0, 0);
+        if (ctx.blockHf == -1) return false;
+        ctx.blockPath = path;
+    }
+    return ReadAt(ctx, ctx.blockHf, pos, out, count) == count;
+}
+
+// The parts of the merged folder `folder` that the chain's cabinets hold, in
+// order; its compression type through `compression`.
+std::vector<TFolderSegment> SegmentsOf(const Context& ctx, const mscabd_folder* folder,
+                                       std::uint16_t& compression) {
+    std::vector<TFolderSegment> segments;
+    for (const Cabinet& cabinet : ctx.chain) {
+        const std::size_t count = std::min(cabinet.folders.size(), cabinet.records.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (cabinet.folders[i] != folder) continue;
+            const FolderRecord& record = cabinet.records[i];
+            if (segments.empty()) compression = record.compression;
+            segments.push_back(
+                {cabinet.path, record.dataStart, record.blocks, cabinet.dataReserve});
+        }
+    }
+    return segments;
+}
+
+// Whether an error of libmspack's extraction is one of the data, which ends
+// the member and spoils its folder from there, rather than the run.
+bool DataError(int code) {
+    return code == MSPACK_ERR_READ || code == MSPACK_ERR_SEEK || code == MSPACK_ERR_DATAFORMAT ||
+           code == MSPACK_ERR_CHECKSUM || code == MSPACK_ERR_DECRUNCH;
+}
+
+// Decodes `member` of the cabinet at `at` into the output `hf`: an MSZIP
+// folder by the folder decoder, every other kind by libmspack. Gives the
+// damage its data met (kFdiErrorNone when whole); an error that ends the copy
+// goes to `fatal`. Once a folder met damage, no member whose data reach past
+// that point is decoded again.
+int ExtractMember(Context& ctx, std::size_t& at, const Member& member, std::string& name,
+                  std::intptr_t hf, TCabNotify notify, void* user, int& fatal) {
+    // The data may begin in an earlier cabinet or end in a later one.
+    if (member.folderIndex != kCabContinuedToNext && at == 0 && ctx.chain[0].spansFromPrev &&
+        member.folderIndex == 0) {
+        const std::size_t before = ctx.chain.size();
+        if (const int error = PrependPrevious(ctx)) {
+            if (error == kFdiErrorAllocFail) {
+                fatal = error;
+                return kFdiErrorNone;
+            }
+            // The folder's start cannot be had: nothing of it is decoded.
+            ctx.chain[0].spansFromPrev = false;
+            if (!ctx.chain[0].folders.empty())
+                ctx.damaged[ctx.chain[0].folders.front()] = {0, error};
+            return error;
+        }
+        at += ctx.chain.size() - before;
+    }
+    // A record that continues a folder into or from a cabinet this one does
+    // not name, or that names no folder, is damaged: that member fails alone.
+    const Cabinet& cabinet = ctx.chain[at];
+    if ((CabContinuesToNext(member.folderIndex) && cabinet.nextName.empty()) ||
+        (CabContinuesFromPrevious(member.folderIndex) && cabinet.previousName.empty()))
+        return kFdiErrorCorruptCabinet;
+    mscabd_folder* folder = FolderOf(cabinet, member);
+    if (folder == nullptr) return kFdiErrorCorruptCabinet;
+    const std::uint64_t end = std::uint64_t{member.offset} + member.length;
+    if (const auto spoiled = ctx.damaged.find(folder);
+        spoiled != ctx.damaged.end() && end > spoiled->second.from)
+        return spoiled->second.error;
+    if (at + 1 == ctx.chain.size() && NeedsNext(ctx.chain[at], member, folder)) {
+        if (const int error = JoinNextCabinet(ctx, notify, user)) {
+            if (error == kFdiErrorUserAbort) fatal = error;
+            // The rest of the folder lies in a cabinet that cannot be had.
+            ctx.damaged[folder] = {member.offset, error};
+            return error;
+        }
+        folder = FolderOf(ctx.chain[at], member);
+    }
+    std::uint16_t compression = 0;
+    std::vector<TFolderSegment> segments = SegmentsOf(ctx, folder, compression);
+    if ((compression & kCompressionMask) == kCompressionMszip && !segments.empty()) {
+        if (ctx.mszip.Identity() != folder) ctx.mszip.Reset(folder, std::move(segments));
+        const auto read = [&ctx](const std::string& path, std::int64_t pos, void* out,
+                                 std::size_t count) {
+            return ReadBlockBytes(ctx, path, pos, out, count);
+        };
+        const auto output = [&ctx, hf](const std::uint8_t* data, std::size_t count) {
+            const auto size = static_cast<std::uint32_t>(count);
+            return ctx.write(hf, const_cast<std::uint8_t*>(data), size) == size;
+        };
+        switch (ctx.mszip.Copy(member.offset, member.length, read, output)) {
+        case TFolderCopy::Done:
+            return kFdiErrorNone;
+        case TFolderCopy::Refused:
+            fatal = kFdiErrorTargetFile;
+            return kFdiErrorNone;
+        case TFolderCopy::Damaged:
+            ctx.damaged[folder] = {ctx.mszip.DamagedFrom(), kFdiErrorCorruptCabinet};
+            return kFdiErrorCorruptCabinet;
+        }
+    }
+    mscabd_file file{};
+    file.filename = name.data();
+    file.length = member.length;
+    file.attribs = member.attribs;
+    file.folder = folder;
+    file.offset = member.offset;
+    ctx.outputHf = hf;
+    char output[] = "output";
+    const int result = ctx.cabd->extract(ctx.cabd, &file, output);
+    if (result == MSPACK_ERR_OK) return kFdiErrorNone;
+    if (!DataError(result)) {
+        fatal = ErrorOfLibrary(result);
+        return kFdiErrorNone;
+    }
+    // Where in the folder the damage lies is not known: from this member on.
+    ctx.damaged[folder] = {member.offset, kFdiErrorCorruptCabinet};
+    return kFdiErrorCorruptCabinet;
 }
 
 int CopyMembers(Context& ctx, std::size_t at, TCabNotify notify, void* user) {
@@ -448,7 +637,7 @@ int CopyMembers(Context& ctx, std::size_t at, TCabNotify notify, void* user) {
         note.time = member.time;
         note.attribs = member.attribs;
         note.iFolder = member.folderIndex;
-        if (CabContinuesFromPrevious(member.folderIndex)) {
+        if (CabContinuesFromPrevious(member.folderIndex) && !ctx.chain[at].previousName.empty()) {
             std::string first = ctx.chain[at].previousName, disk = ctx.chain[at].previousDisk;
             note.psz2 = first.data();
             note.psz3 = disk.data();
@@ -459,29 +648,9 @@ int CopyMembers(Context& ctx, std::size_t at, TCabNotify notify, void* user) {
         if (hf == -1) return kFdiErrorUserAbort;
         if (hf == 0) continue;
 
-        // The data may begin in an earlier cabinet or end in a later one.
-        if (member.folderIndex != kCabContinuedToNext && at == 0 && ctx.chain[0].spansFromPrev &&
-            member.folderIndex == 0) {
-            const std::size_t before = ctx.chain.size();
-            if (const int error = PrependPrevious(ctx)) return error;
-            at += ctx.chain.size() - before;
-        }
-        mscabd_folder* folder = FolderOf(ctx.chain[at], member);
-        if (folder == nullptr) return kFdiErrorCorruptCabinet;
-        if (at + 1 == ctx.chain.size() && NeedsNext(ctx.chain[at], member, folder)) {
-            if (const int error = JoinNextCabinet(ctx, notify, user)) return error;
-            folder = FolderOf(ctx.chain[at], member);
-        }
-        mscabd_file file{};
-        file.filename = name.data();
-        file.length = member.length;
-        file.attribs = member.attribs;
-        file.folder = folder;
-        file.offset = member.offset;
-        ctx.outputHf = hf;
-        char output[] = "output";
-        const int result = ctx.cabd->extract(ctx.cabd, &file, output);
-        if (result != MSPACK_ERR_OK) return ErrorOfLibrary(result);
+        int fatal = kFdiErrorNone;
+        const int damage = ExtractMember(ctx, at, member, name, hf, notify, user, fatal);
+        if (fatal != kFdiErrorNone) return fatal;
 
         TCabNotification close;
         close.psz1 = name.data();
@@ -491,6 +660,9 @@ int CopyMembers(Context& ctx, std::size_t at, TCabNotify notify, void* user) {
         close.time = member.time;
         close.attribs = member.attribs;
         close.cb = (member.attribs & kCabAttrExecute) ? 1 : 0;
+        // Nonzero: the member's data could not be had whole (damaged, or in
+        // a cabinet that is missing); what was written of it is not whole.
+        close.fdie = damage;
         if (Notify(notify, kFdintCloseFileInfo, close) == 0) return kFdiErrorUserAbort;
     }
     return kFdiErrorNone;

@@ -26,6 +26,7 @@ constexpr unsigned char kArchiveHeaderType = 0x73;
 constexpr unsigned char kFileBlock = 0x74;
 constexpr unsigned char kEndBlock = 0x7B;
 constexpr unsigned kFlagSplitBefore = 0x0001;
+constexpr unsigned kFlagSplitAfter = 0x0002;
 constexpr unsigned kFlagEncrypted = 0x0004;
 constexpr unsigned kFlagLargeSizes = 0x0100;
 constexpr unsigned kFlagLongBlock = 0x8000;
@@ -46,12 +47,23 @@ std::uint32_t Le32(const unsigned char* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// One volume as libarchive reads it: the file from Base, where the archive
+// starts; in a volume read from a later block, the marker and main header
+// (up to HeadEnd) followed at once by that block, Gap bytes further on.
 struct Volume {
     int Fd = -1;
-    std::int64_t Base = 0; // where the archive starts in the file
-    std::int64_t Size = 0; // bytes from Base to the end of the file
-    std::int64_t Pos = 0;  // relative to Base
+    std::int64_t Base = 0;    // where the archive starts in the file
+    std::int64_t Size = 0;    // bytes the view holds
+    std::int64_t Pos = 0;     // in the view
+    std::int64_t HeadEnd = 0; // the view's bytes before the gap
+    std::int64_t Gap = 0;     // bytes of the file left out behind the main header
     std::vector<unsigned char> Buffer;
+
+    std::int64_t FileOffset(std::int64_t pos) const {
+        return Base + pos + (pos >= HeadEnd ? Gap : 0);
+    }
+    // The bytes of the view that are contiguous in the file from `pos`.
+    std::int64_t Run(std::int64_t pos) const { return pos < HeadEnd ? HeadEnd - pos : Size - pos; }
 };
 
 struct Member {
@@ -59,12 +71,18 @@ struct Member {
     std::uint64_t Packed = 0, Unpacked = 0;
 };
 
+// Where the scan of the file blocks stands: a volume and a block in it.
+struct ScanPoint {
+    std::size_t Volume = 0;
+    std::int64_t Pos = 0; // in the volume's view
+};
+
 struct Handle {
     std::vector<Volume> Volumes;
-    std::vector<Member> Members;
     archive* Reader = nullptr;
-    std::size_t NextMember = 0; // members read so far
-    bool HaveEntry = false;     // the last header read has not been processed
+    ScanPoint Scan;         // the block after the last member read
+    Member Current;         // the last member read
+    bool HaveEntry = false; // the last header read has not been processed
     UNRARCALLBACK Callback = nullptr;
     std::intptr_t UserData = 0;
 
@@ -79,73 +97,105 @@ bool ReadAt(const Volume& v, std::int64_t pos, unsigned char* out, std::int64_t 
     if (pos < 0 || count < 0 || pos > v.Size || count > v.Size - pos) return false;
     std::int64_t done = 0;
     while (done < count) {
-        const ssize_t got = pread(v.Fd, out + done, static_cast<std::size_t>(count - done),
-                                  static_cast<off_t>(v.Base + pos + done));
+        const std::int64_t want = std::min(count - done, v.Run(pos + done));
+        const ssize_t got = pread(v.Fd, out + done, static_cast<std::size_t>(want),
+                                  static_cast<off_t>(v.FileOffset(pos + done)));
         if (got <= 0) return false;
         done += got;
     }
     return true;
 }
 
-// Lists the members of every volume (a member split over volumes once, with
-// the CRC of its last part, which covers the whole member). False when a
-// volume is no RAR archive of the block format.
-bool ScanVolumes(Handle& h) {
-    for (const Volume& v : h.Volumes) {
-        std::array<unsigned char, 7 + kArchiveHeaderSize> start{};
-        if (!ReadAt(v, 0, start.data(), start.size()) ||
-            !std::equal(kMarker.begin(), kMarker.end(), start.begin()) ||
-            start[7 + 2] != kArchiveHeaderType || Le16(start.data() + 7 + 5) < kArchiveHeaderSize)
-            return false;
-        std::int64_t pos = 7 + static_cast<std::int64_t>(Le16(start.data() + 7 + 5));
-        for (;;) {
-            unsigned char b[40]{};
-            if (!ReadAt(v, pos, b, 7)) break;
-            const unsigned type = b[2], flags = Le16(b + 3);
-            const std::int64_t size = Le16(b + 5);
-            if (size < 7 || type == kEndBlock) break;
+// Where a volume's first block lies behind its marker and main header; false
+// when the volume is no RAR archive of the block format.
+bool FirstBlock(const Volume& v, std::int64_t& pos) {
+    std::array<unsigned char, 7 + kArchiveHeaderSize> start{};
+    if (!ReadAt(v, 0, start.data(), start.size()) ||
+        !std::equal(kMarker.begin(), kMarker.end(), start.begin()) ||
+        start[7 + 2] != kArchiveHeaderType || Le16(start.data() + 7 + 5) < kArchiveHeaderSize)
+        return false;
+    pos = 7 + static_cast<std::int64_t>(Le16(start.data() + 7 + 5));
+    return true;
+}
+
+// The fields of the file block whose first bytes `b` holds.
+Member FileFields(const unsigned char* b, unsigned flags) {
+    Member m;
+    m.Flags = flags;
+    m.Packed = Le32(b + 7);
+    m.Unpacked = Le32(b + 11);
+    if ((flags & kFlagLargeSizes) != 0) {
+        m.Packed |= static_cast<std::uint64_t>(Le32(b + 32) & 0x3FFFFFFF) << 32;
+        m.Unpacked |= static_cast<std::uint64_t>(Le32(b + 36) & 0x3FFFFFFF) << 32;
+    }
+    m.HostOS = b[15];
+    m.Crc = Le32(b + 16);
+    m.Time = Le32(b + 20);
+    m.UnpVer = b[24];
+    m.Method = b[25];
+    m.Attr = Le32(b + 28);
+    return m;
+}
+
+// The file block at or after `at`, passing over blocks of other kinds and on
+// into the next volumes; its fields in `m` and `at` moved past it (to the
+// end of its volume when its data run past it). False when none follows.
+bool NextFileBlock(const Handle& h, ScanPoint& at, Member& m) {
+    while (at.Volume < h.Volumes.size()) {
+        const Volume& v = h.Volumes[at.Volume];
+        unsigned char b[40]{};
+        const bool head = ReadAt(v, at.Pos, b, 7);
+        const unsigned type = b[2], flags = Le16(b + 3);
+        const std::int64_t size = Le16(b + 5);
+        if (head && size >= 7 && type != kEndBlock) {
             std::int64_t data = 0;
             if (type == kFileBlock) {
                 const std::int64_t fixed = (flags & kFlagLargeSizes) != 0 ? 40 : 32;
-                if (size < fixed || !ReadAt(v, pos, b, fixed)) break;
-                Member m;
-                m.Flags = flags;
-                m.Packed = Le32(b + 7);
-                m.Unpacked = Le32(b + 11);
-                if ((flags & kFlagLargeSizes) != 0) {
-                    m.Packed |= static_cast<std::uint64_t>(Le32(b + 32) & 0x3FFFFFFF) << 32;
-                    m.Unpacked |= static_cast<std::uint64_t>(Le32(b + 36) & 0x3FFFFFFF) << 32;
-                }
-                m.HostOS = b[15];
-                m.Crc = Le32(b + 16);
-                m.Time = Le32(b + 20);
-                m.UnpVer = b[24];
-                m.Method = b[25];
-                m.Attr = Le32(b + 28);
-                data = static_cast<std::int64_t>(m.Packed);
-                if ((flags & kFlagSplitBefore) == 0)
-                    h.Members.push_back(m);
-                else if (!h.Members.empty())
-                    h.Members.back().Crc = m.Crc;
-            } else if ((flags & kFlagLongBlock) != 0) {
-                if (!ReadAt(v, pos, b, 11)) break;
-                data = Le32(b + 7);
+                if (size < fixed || !ReadAt(v, at.Pos, b, fixed)) break;
+                m = FileFields(b, flags);
+                const bool whole = m.Packed <= static_cast<std::uint64_t>(v.Size - at.Pos - size);
+                at.Pos = whole ? at.Pos + size + static_cast<std::int64_t>(m.Packed) : v.Size;
+                return true;
             }
-            if (data > v.Size || size + data > v.Size - pos) break;
-            pos += size + data;
+            if ((flags & kFlagLongBlock) != 0 && ReadAt(v, at.Pos, b, 11)) data = Le32(b + 7);
+            if (data <= v.Size && size + data <= v.Size - at.Pos) {
+                at.Pos += size + data;
+                continue;
+            }
         }
+        // The end of this volume's blocks: on with the next volume.
+        if (++at.Volume < h.Volumes.size() && !FirstBlock(h.Volumes[at.Volume], at.Pos)) break;
+    }
+    at.Volume = h.Volumes.size();
+    return false;
+}
+
+// The next member from the scan point (a member split over volumes once,
+// with the CRC of its last part, which covers the whole member).
+bool ScanNextMember(Handle& h, Member& m) {
+    do {
+        if (!NextFileBlock(h, h.Scan, m)) return false;
+    } while ((m.Flags & kFlagSplitBefore) != 0);
+    ScanPoint ahead = h.Scan;
+    Member part;
+    unsigned flags = m.Flags;
+    while ((flags & kFlagSplitAfter) != 0 && NextFileBlock(h, ahead, part) &&
+           (part.Flags & kFlagSplitBefore) != 0) {
+        m.Crc = part.Crc;
+        flags = part.Flags;
     }
     return true;
 }
 
-// libarchive's input: each volume from its start offset.
+// libarchive's input: each volume's view.
 la_ssize_t ReadVolume(archive*, void* data, const void** buffer) {
     auto* v = static_cast<Volume*>(data);
     if (v->Buffer.empty()) v->Buffer.resize(kReadBlock);
-    const std::int64_t left = std::max<std::int64_t>(v->Size - v->Pos, 0);
+    const std::int64_t left = std::max<std::int64_t>(v->Run(v->Pos), 0);
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, kReadBlock));
     ssize_t got = 0;
-    if (want > 0) got = pread(v->Fd, v->Buffer.data(), want, static_cast<off_t>(v->Base + v->Pos));
+    if (want > 0)
+        got = pread(v->Fd, v->Buffer.data(), want, static_cast<off_t>(v->FileOffset(v->Pos)));
     if (got < 0) return ARCHIVE_FATAL;
     v->Pos += got;
     *buffer = v->Buffer.data();
@@ -239,8 +289,19 @@ __attribute__((visibility("default"))) void* RAROpenArchiveEx(RAROpenArchiveData
         }
         v.Base = i == 0 ? std::clamp<std::int64_t>(Data->StartOffset, 0, st.st_size) : 0;
         v.Size = st.st_size - v.Base;
+        std::int64_t first = 0;
+        if (!FirstBlock(v, first)) return nullptr;
+        v.HeadEnd = first;
+        if (i == 0) {
+            // A later block of the first volume is read as if it came first.
+            const std::int64_t resume = Data->ResumeAt - v.Base;
+            if (resume > first && resume <= v.Size) {
+                v.Gap = resume - first;
+                v.Size -= v.Gap;
+            }
+            h->Scan = {0, first};
+        }
     }
-    if (!ScanVolumes(*h)) return nullptr;
 
     h->Reader = archive_read_new();
     if (h->Reader == nullptr) {
@@ -284,8 +345,8 @@ __attribute__((visibility("default"))) int RARReadHeaderEx(void* HandlePtr,
     h->HaveEntry = false;
     if (r == ARCHIVE_EOF) return ERAR_END_ARCHIVE;
     if (r < ARCHIVE_FAILED || entry == nullptr) return ERAR_BAD_DATA;
-    if (h->NextMember >= h->Members.size()) return ERAR_BAD_DATA;
-    const Member& m = h->Members[h->NextMember++];
+    if (!ScanNextMember(*h, h->Current)) return ERAR_BAD_DATA;
+    const Member& m = h->Current;
     std::memset(Header, 0, sizeof *Header);
     const char* name = archive_entry_pathname(entry);
     if (name != nullptr) std::strncpy(Header->FileName, name, kRarFileNameSize - 1);
@@ -307,11 +368,11 @@ __attribute__((visibility("default"))) int RARReadHeaderEx(void* HandlePtr,
 __attribute__((visibility("default"))) int RARProcessFile(void* HandlePtr, int Operation,
                                                           const char*, const char*) {
     auto* h = static_cast<Handle*>(HandlePtr);
-    if (h == nullptr || !h->HaveEntry || h->NextMember == 0) return ERAR_BAD_DATA;
+    if (h == nullptr || !h->HaveEntry) return ERAR_BAD_DATA;
     h->HaveEntry = false;
     if (Operation == RAR_SKIP) return ERAR_SUCCESS; // the next header read passes it over
     if (Operation != RAR_TEST && Operation != RAR_EXTRACT) return ERAR_UNKNOWN_FORMAT;
-    const Member& m = h->Members[h->NextMember - 1];
+    const Member& m = h->Current;
     if ((m.Flags & kFlagEncrypted) != 0) {
         // libarchive cannot decipher RAR data: with a password the member is
         // still one this module cannot decode.

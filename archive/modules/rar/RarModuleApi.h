@@ -49,6 +49,11 @@ struct RAROpenArchiveDataEx {
     unsigned VolumeCount = 0;
     // Where the archive starts in the first volume (self-extracting files).
     std::int64_t StartOffset = 0;
+    // Where reading begins in the first volume: 0 at its first block; else
+    // the file offset of a block there, read as if it followed the main
+    // header (a member after damaged data, or the first of a volume later
+    // in the set).
+    std::int64_t ResumeAt = 0;
     unsigned OpenMode = RAR_OM_EXTRACT;
     unsigned OpenResult = 0;
 };

@@ -151,11 +151,14 @@ TEST_F(UnCabTest, DecliningTheNextCabinetEndsAfterTheFirstCabinetsMembers) {
     EXPECT_EQ(run.asked.size(), 1u);
     EXPECT_EQ(ReadBytes(out.File("first.txt")).size(), 56u);
     EXPECT_FALSE(fs::exists(out.File("tail.txt")));
-    // The member of the folder that needs the second cabinet is not extracted.
-    ASSERT_EQ(run.verdicts.size(), 2u);
+    // The members of the folder that needs the second cabinet are not
+    // extracted, each of them said.
+    ASSERT_EQ(run.verdicts.size(), 3u);
     EXPECT_TRUE(run.verdicts[0].second);
     EXPECT_EQ(run.verdicts[1].first, out.File("one.txt"));
     EXPECT_FALSE(run.verdicts[1].second);
+    EXPECT_EQ(run.verdicts[2].first, out.File("span.txt"));
+    EXPECT_FALSE(run.verdicts[2].second);
 }
 
 // The cabinet the header names next is reported missing by that name, and
@@ -167,11 +170,14 @@ TEST_F(UnCabTest, MissingNextCabinetIsReported) {
     run.reader->OnEnd = nullptr; // as on the extraction page: failures are reported
     EXPECT_EQ(run.reader->Extract(), 1);
     EXPECT_EQ(run.asked, std::vector<std::string>{set.File("span2.cab")});
-    ASSERT_EQ(run.errors.size(), 2u) << run.ErrorText();
+    // Every member the missing cabinet takes away is named, once.
+    ASSERT_EQ(run.errors.size(), 3u) << run.ErrorText();
     EXPECT_EQ(run.errors[0].code, kMsgFileNotFound);
     EXPECT_EQ(run.errors[0].fileName, set.File("span2.cab"));
     EXPECT_EQ(run.errors[1].code, kMsgReadError);
     EXPECT_EQ(run.errors[1].fileName, out.File("one.txt"));
+    EXPECT_EQ(run.errors[2].code, kMsgReadError);
+    EXPECT_EQ(run.errors[2].fileName, out.File("span.txt"));
     if (fs::exists(out.File("one.txt"))) {
         EXPECT_NE(ModifiedText(out.File("one.txt")).substr(0, 4), "1980");
     }

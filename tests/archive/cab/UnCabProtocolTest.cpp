@@ -227,7 +227,8 @@ TEST_F(UnCabProtocolTest, NextCabinetAcceptedOnceAndCopiedFromBesideTheFirst) {
 
 TEST_F(UnCabProtocolTest, NextCabinetDeclinedEndsAfterTheFirstCabinet) {
     std::intptr_t answer = 0;
-    engine.copy = [this, &answer](const std::string&, TCabNotify notify, void* user) {
+    std::string givenName = "unchanged";
+    engine.copy = [this, &answer, &givenName](const std::string&, TCabNotify notify, void* user) {
         if (Info(notify, user, "b.cab") == -1) return Fail(kFdiErrorUserAbort);
         if (engine.copies.size() == 1) return 1;
         Member(notify, user, "whole.txt", "w");
@@ -240,13 +241,17 @@ TEST_F(UnCabProtocolTest, NextCabinetDeclinedEndsAfterTheFirstCabinet) {
         next.psz3 = folder;
         next.pv = user;
         answer = notify(kFdintNextCabinet, &next);
+        givenName = name;
         (void)hf;
         return Fail(kFdiErrorUserAbort);
     };
     auto run = Run();
     run->acceptNext = false;
     EXPECT_EQ(run->reader->Extract(), 1);
-    EXPECT_EQ(answer, -1);
+    // Declined without a cancel: answered with no name, so the module fails
+    // the members that need that cabinet and goes on with the others.
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(givenName, "");
     EXPECT_EQ(engine.copies.size(), 2u); // never b.cab
     EXPECT_EQ(run->asked.size(), 1u);
     ASSERT_EQ(run->verdicts.size(), 2u);

@@ -153,24 +153,53 @@ TEST(UnRarProtocol, ResultCodesMapToTheirMessages) {
         EXPECT_EQ(RarResultMessage(code), id) << code;
 }
 
-TEST(UnRarProtocol, ProcessFailureIsReportedAndEndsThePassUnlessItIsTheMembers) {
+// A failure ends its member, not the run: unsupported or enciphered members
+// leave the module going; after any other failure it is opened anew at the
+// next member. Only a lack of memory ends the pass, and the members it leaves
+// are named.
+TEST(UnRarProtocol, ProcessFailureEndsItsMemberAndThePassGoesOn) {
     for (const int code : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22}) {
         SCOPED_TRACE(code);
         ScriptMember failing = Plays("first\n");
         failing.result = code;
         ScriptedRun s({File("one.txt", "first\n"), File("two.txt", "second\n")},
                       {failing, Plays("second\n")});
-        // Unsupported or enciphered: that member alone; anything else ends the pass.
-        const bool goesOn = code == 14 || code == 22;
+        const bool sameModule = code == 14 || code == 22;
+        const bool goesOn = code != 11;
         EXPECT_EQ(s.reader().Extract(), goesOn ? 1 : 0);
-        ASSERT_EQ(s.run->errors.size(), 1u) << s.run->ErrorText();
+        ASSERT_EQ(s.run->errors.size(), goesOn ? 1u : 2u) << s.run->ErrorText();
         EXPECT_EQ(s.run->errors[0].code, RarResultMessage(code));
         EXPECT_EQ(s.run->errors[0].fileName, "one.txt");
+        if (!goesOn) {
+            EXPECT_EQ(s.run->errors[1].fileName, "two.txt");
+        }
         EXPECT_FALSE(fs::exists(s.out.File("one.txt")));
         EXPECT_EQ(fs::exists(s.out.File("two.txt")), goesOn);
         EXPECT_EQ(s.play.operations.size(), goesOn ? 2u : 1u);
-        EXPECT_EQ(s.play.closes, 1);
+        EXPECT_EQ(s.play.opens, sameModule || !goesOn ? 1 : 2);
+        EXPECT_EQ(s.play.closes, s.play.opens);
     }
+}
+
+// In a solid archive a member decoded on from the one before cannot be had
+// once the module starts anew after a failure: it is named, not tried; the
+// next member that starts its own solid stream is extracted.
+TEST(UnRarProtocol, SolidMembersAfterAFailureAreNamed) {
+    constexpr std::uint16_t kSolid = 0x0010;
+    ScriptMember failing = Plays("first\n");
+    failing.result = ERAR_BAD_DATA;
+    RarEntry solid = File("two.txt", "second\n");
+    solid.flags = kSolid;
+    ScriptedRun s({File("one.txt", "first\n"), solid, File("three.txt", "third\n")},
+                  {failing, Plays("second\n"), Plays("third\n")});
+    s.play.members.erase(s.play.members.begin() + 1); // never read from the module
+    EXPECT_EQ(s.reader().Extract(), 1);
+    ASSERT_EQ(s.run->errors.size(), 2u) << s.run->ErrorText();
+    EXPECT_EQ(s.run->errors[0].fileName, "one.txt");
+    EXPECT_EQ(s.run->errors[1].fileName, "two.txt");
+    EXPECT_EQ(s.run->errors[1].code, kMsgReadError);
+    EXPECT_EQ(ReadText(s.out.File("three.txt")), "third\n");
+    EXPECT_EQ(s.play.opens, 2);
 }
 
 TEST(UnRarProtocol, OpenFailureRaisesItsMessage) {

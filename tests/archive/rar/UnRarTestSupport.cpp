@@ -53,6 +53,19 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
+// Writes the header checksum (the low 16 bits of the CRC-32 of the header
+// behind it) into the first two bytes of `block`; a header size that does
+// not fit the block leaves it 0.
+void SetHeaderCrc(std::string& block, std::int64_t headerSize) {
+    const std::int64_t size = headerSize >= 0 ? headerSize : std::ssize(block);
+    if (size < 7 || size > std::ssize(block)) return;
+    Crc32Accumulator crc(0xFFFFFFFFu);
+    crc.Update(block.data() + 2, static_cast<std::size_t>(size - 2));
+    const std::uint32_t value = ~crc.Value();
+    block[0] = static_cast<char>(value & 0xFF);
+    block[1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
 } // namespace
 
 std::string MakeRar(const std::vector<RarEntry>& entries) {
@@ -83,10 +96,13 @@ std::string MakeRar(const std::vector<RarEntry>& entries) {
             Put32(block, e.highPacked);
             Put32(block, e.highUnpacked);
         }
-        out += block + e.name + e.packed;
+        block += e.name;
+        SetHeaderCrc(block, e.headerSize);
+        out += block + e.packed;
     }
-    out += std::string("\0\0\x7b\0\x40\x07\0", 7);
-    return out;
+    std::string end("\0\0\x7b\0\x40\x07\0", 7);
+    SetHeaderCrc(end, 7);
+    return out + end;
 }
 
 std::map<std::string, std::vector<RarExpectedFile>> RarExpectedExtractions() {

@@ -45,8 +45,8 @@ struct RarEntry {
     std::uint32_t highPacked = 0, highUnpacked = 0; // with flag 0x0100
 };
 
-// Marker, archive header, the members and an end block; header CRCs are not
-// written (the walk does not read them).
+// Marker, archive header, the members and an end block, with their header
+// checksums.
 std::string MakeRar(const std::vector<RarEntry>& entries);
 
 // The fixtures of tests/data/archive/rar/expected.tsv (the synth ones as

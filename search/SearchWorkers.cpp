@@ -1,5 +1,5 @@
 // The worker threads of a large search.
-#include "mainwindow/SearchWorkers.h"
+#include "search/SearchWorkers.h"
 
 #include <algorithm>
 

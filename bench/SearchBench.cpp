@@ -27,8 +27,8 @@
 #include "catalogue/format/NumberCode.h"
 #include "catalogue/format/StringManager.h"
 #include "catalogue/format/TextUtils.h"
-#include "mainwindow/Matchers.h"
-#include "mainwindow/SearchEngine.h"
+#include "search/Matchers.h"
+#include "search/SearchEngine.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-# The build keeps the layers apart: engine libraries (catalogue format, scan walk,
-# metadata readers, archive library, platform) must never reach Qt, not even
-# through another library they link. Window libraries link Qt 6 Widgets.
+# The build keeps the layers apart: engine libraries (platform/, catalogue/format,
+# the scan walk, catalogue/metadata, archive/, search/) must never reach Qt, not
+# even through another library they link. Window libraries link Qt 6 Widgets.
 
 set_property(GLOBAL PROPERTY SORVANE_ENGINE_TARGETS "")
 

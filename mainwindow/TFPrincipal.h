@@ -7,11 +7,11 @@
 #include "catalogue/format/LineBuilders.h"
 #include "mainwindow/CataloguingHost.h"
 #include "mainwindow/DialogHost.h"
-#include "mainwindow/Matchers.h"
-#include "mainwindow/SearchEngine.h"
 #include "mainwindow/SettingsView.h"
 #include "mainwindow/TreeNode.h"
 #include "platform/DateTime.h"
+#include "search/Matchers.h"
+#include "search/SearchEngine.h"
 #include "ui/HandOff.h"
 
 #include <QIcon>

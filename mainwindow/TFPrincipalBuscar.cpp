@@ -1,6 +1,6 @@
 // The main window's search page: its controls, the checks of the criteria in
 // their fixed order with one message per failure, and the run of the search
-// walk (mainwindow/SearchEngine.h) with its progress, stop and result grid.
+// walk (search/SearchEngine.h) with its progress, stop and result grid.
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/StringManager.h"

@@ -7,6 +7,7 @@
 #include "catalogue/format/StringManager.h"
 #include "dialogs/Language.h"
 #include "mainwindow/TFPrincipal.h"
+#include "platform/DateTime.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace sorvane {
@@ -44,7 +44,8 @@ constexpr std::size_t kUnitChars = 3;
 constexpr std::size_t kDateKeyWidth = 20;
 constexpr std::int64_t kDecimalScale = 10'000'000'000LL;
 constexpr std::int64_t kSecondsPerDay = 86'400;
-constexpr std::chrono::sys_days kDateZero{std::chrono::year{1899} / 12 / 30};
+// The day the keys count from, 30 December 1899, as DayNumber counts days.
+constexpr std::int64_t kDateZeroDay = -25'569;
 
 // Columns whose keys are not text keys.
 enum DirectoryColumn : int {
@@ -143,10 +144,7 @@ std::string_view LeadingDigits(std::string_view text) {
 // Days since 30 December 1899 with the time of day as the fraction, in ten
 // decimals. A date before that day (none a catalogue holds) counts as the day itself.
 std::string DateKey(const DateTime& v) {
-    using namespace std::chrono;
-    const year_month_day date{year{v.year}, month{static_cast<unsigned>(v.month)},
-                              day{static_cast<unsigned>(v.day)}};
-    std::int64_t days = (sys_days{date} - kDateZero).count();
+    std::int64_t days = DayNumber(v.year, v.month, v.day) - kDateZeroDay;
     const std::int64_t seconds = v.hour * 3600LL + v.minute * 60LL + v.second;
     std::int64_t fraction = (seconds * kDecimalScale + kSecondsPerDay / 2) / kSecondsPerDay;
     if (days < 0) days = fraction = 0;

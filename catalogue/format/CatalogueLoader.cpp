@@ -163,72 +163,48 @@ LoadedCatalogue TerminaCatalogo(const std::string& path, CatalogueRead read,
     return result;
 }
 
-CatalogueReadAhead::CatalogueReadAhead(std::vector<std::string> paths, unsigned threads)
-    : paths_(std::move(paths)), reads_(paths_.size()), started_(paths_.size(), false),
-      done_(paths_.size(), false) {
-    // The largest files first, so that no worker is left with a large one at the end.
-    order_.resize(paths_.size());
-    std::vector<std::uint64_t> sizes(paths_.size());
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-        order_[i] = i;
-        sizes[i] = ReadFileSize(paths_[i]);
+namespace {
+
+constexpr unsigned kMostReadAheadThreads = 4;
+
+// The files' order for the workers: the largest first, so that no worker is
+// left with a large one at the end.
+OrderedWorkerPool::Plan ReadAheadPlan(const std::vector<std::string>& paths, unsigned threads) {
+    OrderedWorkerPool::Plan plan;
+    plan.jobs = paths.size();
+    plan.threads =
+        std::min<unsigned>(threads, static_cast<unsigned>(std::min<std::size_t>(paths.size(), 64)));
+    plan.startOrder.resize(paths.size());
+    std::vector<std::uint64_t> sizes(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        plan.startOrder[i] = i;
+        sizes[i] = ReadFileSize(paths[i]);
     }
-    std::stable_sort(order_.begin(), order_.end(),
+    std::stable_sort(plan.startOrder.begin(), plan.startOrder.end(),
                      [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    threads = std::min<unsigned>(threads,
-                                 static_cast<unsigned>(std::min<std::size_t>(paths_.size(), 64)));
-    try {
-        for (unsigned i = 0; i < threads; ++i)
-            workers_.emplace_back([this] { Work(); });
-    } catch (...) {
-        // No thread to be had: the ones started go on, and Take reads the rest itself.
-    }
+    return plan;
 }
 
-CatalogueReadAhead::~CatalogueReadAhead() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    for (std::thread& worker : workers_)
-        worker.join();
-}
+} // namespace
+
+CatalogueReadAhead::CatalogueReadAhead(std::vector<std::string> paths, unsigned threads)
+    : paths_(std::move(paths)), reads_(paths_.size()),
+      pool_(ReadAheadPlan(paths_, threads),
+            [this](unsigned, std::size_t i, const std::atomic<bool>&) {
+                // Each worker writes only the reads it started; Take sees them once done.
+                reads_[i] = LeeCatalogo(paths_[i]);
+                return std::uint64_t{0};
+            }) {}
+
+CatalogueReadAhead::~CatalogueReadAhead() = default;
 
 unsigned CatalogueReadAhead::DefaultThreads(std::size_t files) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<std::size_t>({files, cores, 4}));
-}
-
-void CatalogueReadAhead::Work() {
-    for (;;) {
-        std::size_t i;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            while (next_ < order_.size() && started_[order_[next_]])
-                ++next_;
-            if (stopping_ || next_ == order_.size()) return;
-            i = order_[next_++];
-            started_[i] = true;
-        }
-        CatalogueRead read = LeeCatalogo(paths_[i]);
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            reads_[i] = std::move(read);
-            done_[i] = true;
-        }
-        finished_.notify_all();
-    }
+    return OrderedWorkerPool::DefaultThreads(files, kMostReadAheadThreads);
 }
 
 CatalogueRead CatalogueReadAhead::Take(std::size_t i) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!started_[i]) {
-        // No worker has started it (all busy, or none could be started): read it here.
-        started_[i] = true;
-        lock.unlock();
-        return LeeCatalogo(paths_[i]);
-    }
-    finished_.wait(lock, [&] { return done_[i]; });
+    // A file no worker has started (all busy, or none could be started) is read here.
+    if (pool_.Take(i) == OrderedWorkerPool::Taken::RunHere) return LeeCatalogo(paths_[i]);
     return std::move(reads_[i]);
 }
 

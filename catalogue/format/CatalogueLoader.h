@@ -5,17 +5,15 @@
 
 #include "catalogue/format/CatalogueLines.h"
 #include "platform/Files.h"
+#include "platform/OrderedWorkerPool.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace sorvane {
@@ -90,18 +88,9 @@ public:
     static unsigned DefaultThreads(std::size_t files);
 
 private:
-    void Work();
-
     const std::vector<std::string> paths_;
     std::vector<CatalogueRead> reads_;
-    std::vector<std::size_t> order_; // the order the workers take the files in
-    std::vector<bool> started_;
-    std::vector<bool> done_;
-    std::size_t next_ = 0; // in order_
-    bool stopping_ = false;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::vector<std::thread> workers_;
+    OrderedWorkerPool pool_; // last: its workers end before the reads go
 };
 
 } // namespace sorvane

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "catalogue/format/CatalogueLines.h"
-#include "mainwindow/Matchers.h"
 #include "platform/DateTime.h"
+#include "search/Matchers.h"
 
 #include <array>
 #include <cstdint>

@@ -1,19 +1,17 @@
 // Worker threads for the scan of a large search: they scan the chunks of the
 // walk (ranges of catalogue lines) ahead, in chunk order, while the walk on the
 // calling thread takes the results one by one in the same order and does
-// everything the user sees itself.
+// everything the user sees itself. The ordered worker pool does the work; this
+// is its use for a search.
 #pragma once
+
+#include "platform/OrderedWorkerPool.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace sorvane {
 
@@ -33,7 +31,7 @@ public:
                   ScanChunk scan);
     // Stops the workers within a few milliseconds (their scans see `cancelled`)
     // and waits for them.
-    ~SearchWorkers();
+    ~SearchWorkers() = default;
     SearchWorkers(const SearchWorkers&) = delete;
     SearchWorkers& operator=(const SearchWorkers&) = delete;
 
@@ -48,31 +46,15 @@ public:
     Taken Take(std::size_t i, const std::function<bool()>& waiting,
                std::chrono::milliseconds waitStep);
     // The walk is done with chunk i and what it scanned: the workers may go further ahead.
-    void Release(std::size_t i);
+    void Release(std::size_t i) { pool_.Release(i); }
 
-    unsigned Threads() const { return static_cast<unsigned>(workers_.size()); }
+    unsigned Threads() const { return pool_.Threads(); }
 
     // The number of workers for `chunks` chunks on this machine: one per core, at most 8.
     static unsigned DefaultThreads(std::size_t chunks);
 
 private:
-    void Work(unsigned worker);
-
-    const std::size_t count_;
-    const std::size_t ahead_;
-    const std::uint64_t hitLimit_;
-    const ScanChunk scan_;
-    std::vector<bool> started_, done_;
-    std::vector<std::exception_ptr> failures_;
-    std::size_t next_ = 0;     // the lowest chunk not known to be started
-    std::size_t released_ = 0; // the chunks the walk is done with
-    std::uint64_t hitsScanned_ = 0;
-    bool stopping_ = false;
-    std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;
-    std::condition_variable finished_; // a chunk was scanned
-    std::condition_variable room_;     // a chunk was released, or the workers must stop
-    std::vector<std::thread> workers_;
+    OrderedWorkerPool pool_;
 };
 
 } // namespace sorvane

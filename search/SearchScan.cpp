@@ -1,5 +1,5 @@
 // Candidate scanning and field folding for the search loop.
-#include "mainwindow/SearchScan.h"
+#include "search/SearchScan.h"
 
 #include "catalogue/format/StringManager.h"
 #include "platform/Text.h"

@@ -1,5 +1,5 @@
 // Cutting a result cell at its match ranges.
-#include "mainwindow/HitStretches.h"
+#include "search/HitStretches.h"
 
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/TextUtils.h"

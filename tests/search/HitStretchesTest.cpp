@@ -1,6 +1,6 @@
 // Cutting a result cell at its two match ranges: one table of cell texts and
 // ranges with the five stretches each must give.
-#include "mainwindow/HitStretches.h"
+#include "search/HitStretches.h"
 
 #include <gtest/gtest.h>
 #include <string>

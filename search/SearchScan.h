@@ -3,7 +3,7 @@
 // anything; and the fold of a field into a reusable buffer.
 #pragma once
 
-#include "mainwindow/Matchers.h"
+#include "search/Matchers.h"
 
 #include <cstddef>
 #include <cstdint>

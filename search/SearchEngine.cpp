@@ -8,7 +8,7 @@
 // buffer that is reused for the whole run, and dates, sizes and media values
 // are decoded only for the criteria that are set. A large search scans its
 // lines on worker threads (see SearchRun).
-#include "mainwindow/SearchEngine.h"
+#include "search/SearchEngine.h"
 
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/Codes.h"
@@ -16,11 +16,11 @@
 #include "catalogue/format/MediaBlock.h"
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/TextUtils.h"
-#include "mainwindow/SearchScan.h"
-#include "mainwindow/SearchWorkers.h"
 #include "platform/CataloguePath.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "search/SearchScan.h"
+#include "search/SearchWorkers.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
 // The search matchers: text normal forms, the approximate search, the two mask
 // matchers with their set parser, and the node-name tests of every search mode.
-#include "mainwindow/Matchers.h"
+#include "search/Matchers.h"
 
 #include "catalogue/format/StringManager.h"
 #include "catalogue/format/TextUtils.h"
-#include "mainwindow/SearchScan.h"
 #include "platform/Text.h"
+#include "search/SearchScan.h"
 
 #include <algorithm>
 #include <climits>

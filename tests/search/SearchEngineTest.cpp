@@ -3,7 +3,7 @@
 // its ranges, every filter, nested entries, the scope, the stop, the hit limit,
 // progress throttling, damaged lines; and the quick rejection of lines, checked
 // against a plain fold-and-compare of every field.
-#include "mainwindow/SearchEngine.h"
+#include "search/SearchEngine.h"
 
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/Codes.h"
@@ -12,10 +12,10 @@
 #include "catalogue/format/NumberCode.h"
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/TextUtils.h"
-#include "mainwindow/HitStretches.h"
-#include "mainwindow/SearchScan.h"
-#include "mainwindow/SearchWorkers.h"
 #include "platform/Text.h"
+#include "search/HitStretches.h"
+#include "search/SearchScan.h"
+#include "search/SearchWorkers.h"
 
 #include <atomic>
 #include <chrono>

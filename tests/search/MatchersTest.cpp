@@ -1,7 +1,7 @@
 // Tests of the search matchers: the two mask matchers and their set parser, the
 // approximate search, the text normal forms and the node-name tests of every
 // search mode, on ASCII and accented UTF-8 names.
-#include "mainwindow/Matchers.h"
+#include "search/Matchers.h"
 
 #include "platform/Text.h"
 

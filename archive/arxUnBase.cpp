@@ -79,7 +79,7 @@ TUnBase::TUnBase() {
 }
 
 TUnBase::~TUnBase() {
-    DiscardPartial(false);
+    DiscardPartial();
 }
 
 void TUnBase::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {}
@@ -153,7 +153,7 @@ int TUnBase::RunExtract(std::unique_ptr<TArxBaseStream>& Stream, int Arg) {
     ExclusionList.clear();
     MemberEncrypted = PasswordFailed = false;
     ArjPasswordPos = 1;
-    DiscardPartial(false);
+    DiscardPartial();
     lastFolder_.clear();
     written_.clear();
     folderMembers_.clear();
@@ -184,7 +184,7 @@ int TUnBase::RunExtract(std::unique_ptr<TArxBaseStream>& Stream, int Arg) {
     }
     // A member still unfinished (a stop, a missing next volume, a failure
     // that ended the run) leaves no file and is not counted.
-    DiscardPartial(true);
+    DiscardPartial();
     try {
         FinishFolders();
     } catch (...) {
@@ -247,8 +247,8 @@ const std::string& TUnBase::EventName() const {
 }
 
 bool TUnBase::CheckOverwrite(bool Force) {
-    MemberCounted = false;
     MemberWritten = 0;
+    partsFailed_ = false;
     if (Force) return true;
     if (OutputMode == kOutputFiles && CurrentNameRefused) return false;
     Timer.Pause();
@@ -276,8 +276,6 @@ bool TUnBase::CheckOverwrite(bool Force) {
             ConfirmOverwrites ? ConfirmExistingTarget() : OverwriteMode == omOverwrite;
         if (!mayWrite) return false;
     }
-    ++ResultCount;
-    MemberCounted = true;
     return true;
 }
 
@@ -319,16 +317,12 @@ bool TUnBase::ConfirmExistingTarget() {
 
 bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std::string& FileName,
                              const std::string& StoredNameArg) {
-    if (SkipsMember()) {
-        // It was counted when it was accepted; it is not extracted.
-        UncountMember();
-        return true;
-    }
+    if (SkipsMember()) return true; // nothing is written, nothing counted
     if (FileName.empty()) return false;
     switch (OutputMode) {
     case kOutputFiles: {
         if (CurrentNameRefused) return false;
-        DiscardPartial(true); // an earlier attempt, or a part whose member never went on
+        DiscardPartial(); // an earlier attempt, or a part whose member never went on
         OutputFailed = false;
         TPartialFile file;
         file.Target = FileName;
@@ -367,7 +361,7 @@ bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std:
         partial_ = std::move(file);
         if (fd < 0) {
             partial_->Temp.clear();
-            DiscardPartial(false);
+            DiscardPartial();
             ReportOpenFailure(FileName, reason);
             return false;
         }
@@ -416,7 +410,7 @@ bool TUnBase::ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream) {
     auto file = std::make_unique<TPartialStream>(partial_->Fd);
     if (file->Seek(0, TSeekOrigin::End) < 0) {
         ReportOpenFailure(partial_->Target, std::strerror(errno));
-        DiscardPartial(true);
+        DiscardPartial();
         return false;
     }
     Stream = std::move(file);
@@ -425,9 +419,8 @@ bool TUnBase::ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream) {
     return true;
 }
 
-void TUnBase::DiscardPartial(bool uncountHeld) {
+void TUnBase::DiscardPartial() {
     if (!partial_) return;
-    if (uncountHeld && partial_->Held) ResultCount = std::max(0, ResultCount - 1);
     if (partial_->Fd >= 0) StreamFileClose(partial_->Fd);
     if (!partial_->Temp.empty() && StreamFileDelete(partial_->Temp)) freeTemp_ = partial_->Temp;
     if (!partial_->Folders.empty()) lastFolder_.clear();
@@ -437,9 +430,14 @@ void TUnBase::DiscardPartial(bool uncountHeld) {
 }
 
 bool TUnBase::FinishMember(bool Passed, bool Whole) {
-    if (OutputMode != kOutputFiles || !partial_) return Passed;
+    if (OutputMode != kOutputFiles || !partial_) {
+        // A member skipped for its password is neither written nor counted.
+        const bool stands = Passed && !SkipsMember();
+        if (stands && Whole) ++ResultCount;
+        return stands;
+    }
     if (!Passed || OutputFailed) {
-        DiscardPartial(false);
+        DiscardPartial();
         return false;
     }
     if (!Whole) {
@@ -459,14 +457,20 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
     if (!named) {
         if (!file.Temp.empty()) StreamFileDelete(file.Temp);
         ReportError(file.Target, file.Target + ": " + reason, ArchiveFile, kMsgWriteError);
-        UncountMember();
         return false;
     }
     if (!file.Temp.empty()) freeTemp_ = file.Temp;
     // Two members of one name make one file.
-    if (!written_.insert(file.Target).second) UncountMember();
+    if (written_.insert(file.Target).second) ++ResultCount;
     madeFolders_.insert(file.Folders.begin(), file.Folders.end());
     return true;
+}
+
+int TUnBase::ExtractNested(TUnBase& Nested) {
+    const int members = Nested.Extract();
+    ResultCount += members;
+    if (Nested.RunFailed) RunFailed = true;
+    return members;
 }
 
 // ---------------------------------------------------------------------------
@@ -599,9 +603,12 @@ bool TUnBase::MemberVerdict(const TMemberCheck& Check) {
     } else if (OnEnd) {
         OnEnd(*this, EventName(), false);
     }
-    if (!passed && !Check.KeepCount) UncountMember();
+    // A first part (or a new attempt at one) starts the member's record.
+    if (!Check.Continued) partsFailed_ = false;
+    if (!passed) partsFailed_ = true;
     // The checked member takes its name; a failed one leaves no file.
-    return FinishMember(passed, !Check.Continues);
+    const bool stands = FinishMember(passed && !partsFailed_, !Check.Continues);
+    return passed && stands;
 }
 
 TDecodeResult TUnBase::CopyStored(TArxBaseStream& In, TArxBaseStream* Out,
@@ -623,7 +630,7 @@ TMemberIo TUnBase::MemberWriter(TArxBaseStream* Out, std::int64_t Unpacked, int 
                 written = std::int64_t{0}](const std::uint8_t* buf, std::int64_t count) mutable {
         count = std::min(count, limit - written);
         if (count <= 0) return std::int64_t{0};
-        // A failed write has been reported and taken off the count there.
+        // A failed write has been reported there; the member cannot stand.
         if (WriteOutput(Out, buf, 1, count, CrcWidth) <= 0) return std::int64_t{0};
         written += count;
         DoProgress(ArchiveTotal, limit, written);

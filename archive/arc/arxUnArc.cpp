@@ -141,10 +141,7 @@ void TUnArc::ExtractMember(TArxBaseStream& stream, std::int64_t offset, std::uin
     }
     if (!CheckOverwrite(false)) return;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, name)) return;
     Crc16.Start(0);
     const TDecodeResult result =
         DecodeMember(stream, offset + header.HeaderSize, out.get(), header, name);

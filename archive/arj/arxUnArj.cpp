@@ -320,20 +320,17 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
         const TDecodeResult result = DecodePart(stream, out.get(), header, written);
         if (garbled) Password = plain;
         DateMember(out, eventName, header);
-        // A garbled member may be tried again with another key: the count
-        // is corrected once, after the last attempt.
+        // A garbled member may be tried again with another key; it counts
+        // once it stands (its last part, when it goes on in the next volume).
         passed = MemberVerdict({.Result = result,
                                 .CrcWidth = 32,
                                 .StoredCrc = ~header.Crc,
                                 .DeclaredSize = header.UnpackedSize,
-                                .KeepCount = true,
                                 .Continues = (header.Flags & kVolumeFlag) != 0});
         if (passed || !garbled) break;
         if (attempt == attempts) givenUp_ = true;
     }
-    // A member that goes on in the next volume counts once its last part passed.
     const bool goesOn = (header.Flags & kVolumeFlag) != 0 && opened;
-    if (!passed || goesOn) UncountMember();
     MemberDone({0, header.Flags});
     if (goesOn) {
         continued_.active = true;
@@ -403,15 +400,12 @@ void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
                                        .CrcWidth = 32,
                                        .StoredCrc = ~header.Crc,
                                        .DeclaredSize = header.UnpackedSize,
-                                       .Continues = (header.Flags & kVolumeFlag) != 0});
+                                       .Continues = (header.Flags & kVolumeFlag) != 0,
+                                       .Continued = true});
     continued_.passed = continued_.passed && passed;
     continued_.written += written;
     MemberDone({0, header.Flags});
-    if (!(header.Flags & kVolumeFlag)) {
-        // The last part: the member counts once, when every part passed.
-        if (continued_.passed) ++ResultCount;
-        continued_ = {};
-    }
+    if (!(header.Flags & kVolumeFlag)) continued_ = {}; // the last part
 }
 
 void TUnARJ::EndUnfinished() {

@@ -174,7 +174,6 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
     if (!Decodable(stream, kind, header, shown)) return;
     // The overwrite question waits for the first decoded bytes: a tar inside
     // never takes the member's own name, so nothing is asked about it.
-    MemberCounted = false;
     MemberWritten = 0;
 
     const bool savedTranslation = AsciiTranslation;
@@ -450,9 +449,7 @@ void TUnGZip::ExtractNestedTar(bool cutShort) {
     tar.OnRenameFile = OnRenameFile;
     tar.OnMessageLoop = OnMessageLoop;
     tar.CancelFlagRef = CancelFlagRef;
-    ResultCount = tar.Extract();
-    if (tar.RunFailed) RunFailed = true;
-    if (ResultCount > 0 && OnChangeArchive) OnChangeArchive(*this, tempFile_, ArcType);
+    if (ExtractNested(tar) > 0 && OnChangeArchive) OnChangeArchive(*this, tempFile_, ArcType);
 }
 
 void TUnGZip::DropTemporary() {

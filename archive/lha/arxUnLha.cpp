@@ -124,10 +124,7 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
     }
     if (!CheckOverwrite(false)) return;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, header.Name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, header.Name)) return;
 
     Crc16.Start(0);
     Crc32.Start(0xFFFFFFFFu);

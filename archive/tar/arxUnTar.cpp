@@ -193,7 +193,6 @@ void TUnTar::ExtractMember(TArxBaseStream& stream, const TTarMember& member) {
     }
     std::unique_ptr<TArxBaseStream> out;
     if (!OpenOutputFile(out, CurrentFileName, stored)) {
-        UncountMember();
         MemberDone({packed, 0});
         return;
     }

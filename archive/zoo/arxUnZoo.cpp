@@ -111,10 +111,7 @@ void TUnZoo::ExtractMember(TArxBaseStream& stream, const TZooEntry& entry) {
     if (!CheckOverwrite(false)) return;
     const std::string eventName = OutputMode == kOutputFiles ? CurrentFileName : entry.Name;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, entry.Name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, entry.Name)) return;
     TDecodeResult result = TDecodeResult::Corrupt;
     try {
         result = DecodeMember(stream, out.get(), entry);

@@ -119,6 +119,7 @@ const DetectCase kCorpus[] = {
     {"arj/times.arj", atArj, 0, 1, 'a', kAnyShift},
     {"arj/label.arj", atArj, 0, 1, 'a', kAnyShift},
     {"arj/trailing.arj", atArj, 0, 1, 'a', kAnyShift},
+    {"arj/whole-then-split.arj", atArj, 0, 1, 'a', kAnyShift},
     {"arc/stored.arc", atArc, 0, 0, 0, kAnyShift},
     {"arc/crunched.arc", atArc, 0, 0, 0, kAnyShift},
     {"arc/squashed.arc", atArc, 0, 0, 0, kAnyShift},

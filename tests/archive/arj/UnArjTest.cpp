@@ -317,6 +317,28 @@ TEST(UnArjVolumes, WithoutTheNextVolumeTheRunEndsNamingIt) {
     }
 }
 
+// A whole member, then one cut off by the declined next volume: the first
+// stays extracted and counted, the second leaves nothing and no count (it
+// was once taken off the count twice, the whole member's with it).
+TEST(UnArjVolumes, AWholeMemberBeforeACutOffOneStaysCounted) {
+    for (const std::uint8_t mode : {kOutputFiles, kOutputCountOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TempFolder out;
+        fs::copy_file(DataPath("arj/whole-then-split.arj"), out.File("set.arj"));
+        fs::create_directories(out.File("x"));
+        ArjRun run(out.File("set.arj"), out.File("x"));
+        run.reader.OnNextVolume = [](TZipCommon&, std::string&, int, bool, bool& cancel) {
+            cancel = true;
+        };
+        EXPECT_EQ(mode == kOutputFiles ? run.reader.Extract() : run.reader.TestFiles(), 1)
+            << run.record.Text();
+        if (mode == kOutputFiles) {
+            EXPECT_EQ(ReadText(out.File("x/alpha.txt")).size(), 54u);
+            EXPECT_FALSE(fs::exists(out.File("x/random.bin")));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Damage
 

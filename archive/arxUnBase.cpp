@@ -423,10 +423,14 @@ void TUnBase::DiscardPartial() {
     if (!partial_) return;
     if (partial_->Fd >= 0) StreamFileClose(partial_->Fd);
     if (!partial_->Temp.empty() && StreamFileDelete(partial_->Temp)) freeTemp_ = partial_->Temp;
-    if (!partial_->Folders.empty()) lastFolder_.clear();
-    for (auto folder = partial_->Folders.rbegin(); folder != partial_->Folders.rend(); ++folder)
-        RemoveEmptyFolder(*folder);
+    RemoveFoldersOf(*partial_);
     partial_.reset();
+}
+
+void TUnBase::RemoveFoldersOf(const TPartialFile& file) {
+    if (!file.Folders.empty()) lastFolder_.clear();
+    for (auto folder = file.Folders.rbegin(); folder != file.Folders.rend(); ++folder)
+        RemoveEmptyFolder(*folder);
 }
 
 bool TUnBase::FinishMember(bool Passed, bool Whole) {
@@ -449,11 +453,23 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
     // Date and attributes through the descriptor, then the name.
     if (file.Dated)
         ApplyAttrDate(file.Fd, file.Attr, file.UnixTime, file.Nanoseconds, file.DosDate);
+    // What the file system could not keep shows at the close (NFS, a
+    // quota): it is looked at before the member takes its name. A file with
+    // no name keeps its descriptor for the link, so a duplicate is closed.
+    const int closeError =
+        file.Temp.empty() ? StreamFileCloseDuplicate(file.Fd) : StreamFileCloseChecked(file.Fd);
+    if (closeError != 0) {
+        if (file.Temp.empty()) StreamFileClose(file.Fd);
+        if (!file.Temp.empty() && StreamFileDelete(file.Temp)) freeTemp_ = file.Temp;
+        RemoveFoldersOf(file);
+        ReportError(file.Target, StreamFileErrorText(closeError), ArchiveFile, kMsgCloseError);
+        return false;
+    }
     std::string reason;
     const bool named = file.Temp.empty()
                            ? NameUnnamedFile(file.Fd, file.Target, kPartialFilePrefix, reason)
                            : ReplaceByRename(file.Temp, file.Target, reason);
-    StreamFileClose(file.Fd);
+    if (file.Temp.empty()) StreamFileClose(file.Fd);
     if (!named) {
         if (!file.Temp.empty()) StreamFileDelete(file.Temp);
         ReportError(file.Target, file.Target + ": " + reason, ArchiveFile, kMsgWriteError);

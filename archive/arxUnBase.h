@@ -200,6 +200,8 @@ private:
                        std::uint32_t Nanoseconds, std::uint32_t DosDate);
     // Removes the temporary file and the folders made for it.
     void DiscardPartial();
+    // Removes the folders made for a member's file that did not stand.
+    void RemoveFoldersOf(const TPartialFile& file);
     void ReportOpenFailure(const std::string& FileName, const std::string& Reason);
 
     std::optional<TPartialFile> partial_;

@@ -169,6 +169,12 @@ int StreamFileCloseChecked(int fd) {
     return errno;
 }
 
+int StreamFileCloseDuplicate(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    return StreamFileCloseChecked(copy);
+}
+
 bool StreamFileDelete(const std::string& path) {
     return DeleteFile(path);
 }

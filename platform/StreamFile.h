@@ -44,6 +44,12 @@ void StreamFileClose(int fd);
 // what it could not keep).
 int StreamFileCloseChecked(int fd);
 
+// Closes a duplicate of `fd`, which stays open: the file system writes out
+// and reports at that close what a close of `fd` itself would (NFS flushes
+// at every close), for a file that must keep its descriptor a while longer.
+// 0, or the error code.
+int StreamFileCloseDuplicate(int fd);
+
 // The system calls the writes and closes go through, which a test replaces
 // to make them fail as a full or failing disk would.
 struct StreamFileCalls {

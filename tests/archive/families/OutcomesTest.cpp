@@ -1,14 +1,17 @@
 // What a run says and counts, over the families: the members a full disk
-// or a failing close leaves whole are counted and the rest are not.
+// or a failing close leaves whole are counted, and the rest are not.
 #include "archive/arxMessages.h"
 #include "platform/StreamFile.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/families/FamilyTestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane::test {
 namespace {
@@ -30,8 +33,8 @@ public:
 
     // From now on every write fails with `error`.
     void FailWrites(int error) { State().writeError = error; }
-    // From now on every close reports `error` (the descriptor is closed).
-    void FailCloses(int error) { State().closeError = error; }
+    // The next close reports `error` (the descriptor is closed).
+    void FailNextClose(int error) { State().closeError = error; }
 
 private:
     struct Fault {
@@ -52,7 +55,7 @@ private:
     static int Close(int fd) {
         const int rc = ::close(fd);
         if (rc != 0 || State().closeError == 0) return rc;
-        errno = State().closeError;
+        errno = std::exchange(State().closeError, 0);
         return -1;
     }
 
@@ -80,6 +83,56 @@ TEST_F(Outcomes, AFullDiskCountsTheMembersWrittenBeforeIt) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(fs::exists(begun[i])) << begun[i];
     EXPECT_FALSE(fs::exists(begun[3]));
+}
+
+// Nothing but the member's own file beside the members: no temporary file.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The second member's close fails, as NFS or a quota reports data it could
+// not keep: the member fails with the system's reason, is not counted and
+// leaves no file, for a new name and for a file it was to replace alike.
+TEST_F(Outcomes, AFailedCloseFailsTheMember) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new name");
+        TempFolder out;
+        FamilyRun run(DataPath("arc/old-stored.arc"), out.Path());
+        ASSERT_NE(run.reader, nullptr);
+        std::vector<std::string> begun;
+        run.reader->OnBegin = [&](TZipCommon&, const std::string& name, int, bool& extract) {
+            extract = true;
+            begun.push_back(name);
+        };
+        run.reader->Extract();
+        ASSERT_EQ(begun.size(), 4u);
+        const std::string failing = begun[1];
+        fs::remove(failing);
+        if (replacing) WriteText(failing, "mine\n");
+        const auto before = Entries(out.Path());
+
+        WriteFault fault;
+        std::vector<std::pair<int, std::string>> reports;
+        run.reader->OnBegin = [&](TZipCommon&, const std::string& name, int, bool& extract) {
+            extract = true;
+            if (name == failing) fault.FailNextClose(EIO);
+        };
+        run.reader->OnError = [&](TZipCommon&, const std::string&, const std::string& extended,
+                                  const std::string&,
+                                  int code) { reports.emplace_back(code, extended); };
+        EXPECT_EQ(run.reader->Extract(), 3);
+        EXPECT_EQ(reports,
+                  (std::vector<std::pair<int, std::string>>{{kMsgCloseError, std::strerror(EIO)}}));
+        if (replacing)
+            EXPECT_EQ(ReadText(failing), "mine\n");
+        else
+            EXPECT_FALSE(fs::exists(failing));
+        EXPECT_EQ(Entries(out.Path()), before);
+    }
 }
 
 } // namespace

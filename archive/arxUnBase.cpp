@@ -251,6 +251,12 @@ bool TUnBase::CheckOverwrite(bool Force) {
     partsFailed_ = false;
     if (Force) return true;
     if (OutputMode == kOutputFiles && CurrentNameRefused) return false;
+    if (OutputMode == kOutputFiles && CurrentFileName.empty()) {
+        // A member whose stored name names no file (empty, or a drive or
+        // "\" alone) cannot be written, and is said so.
+        ReportError(StoredName, "a member without a file name", ArchiveFile, kMsgInvalidFileName);
+        return false;
+    }
     Timer.Pause();
     struct ResumeTimer {
         TarxTimer& timer;
@@ -728,6 +734,10 @@ void TUnBase::ApplyAttrDate(const Target& File, std::uint32_t Attr,
 // not the one in hand, and no cancel is reported.
 void TUnBase::VolumeDeclined(const std::string& Volume) {
     ReportError(Volume, "", ArchiveFile, kMsgFileNotFound);
+}
+
+void TUnBase::ReportHeaderDamage(std::int64_t Offset, int MsgId) {
+    ReportError(ArchiveFile, "header at offset " + std::to_string(Offset), VolumeName, MsgId);
 }
 
 void TUnBase::MemberDone(const TMemberHeader& Header) {

@@ -148,6 +148,10 @@ public:
                              std::uint32_t Attr, std::int64_t UnixTime,
                              std::uint32_t Nanoseconds = 0);
     void MemberDone(const TMemberHeader& Header);
+    // A walk that stops at a header it cannot read (25114), or where the
+    // archive ends before its end (25236), says so: the archive in hand and
+    // the offset of that header; the members after it are not extracted.
+    void ReportHeaderDamage(std::int64_t Offset, int MsgId);
     // The extraction's answer to a declined volume: the volume is reported
     // by its name, without a cancel of the run.
     void VolumeDeclined(const std::string& Volume) override;

@@ -142,10 +142,12 @@ void TUnARJ::WalkVolume(TArxBaseStream& stream, std::int64_t start) {
     while (!GetCancel()) {
         TArjHeader header;
         const THeaderRead read = ReadHeaderFrom(source, pos, header);
-        if (read == THeaderRead::EndMarker) break;
-        if (read == THeaderRead::Bad) {
-            // A volume may simply end; anything else there is no header.
-            if (pos < size) ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
+        // The end marker ends the volume, except where the main header belongs.
+        if (read == THeaderRead::EndMarker && !mainHeader) break;
+        if (read != THeaderRead::Header) {
+            // A volume that ends before its end marker is cut short; anything
+            // else there is no header. Either way the members after it are lost.
+            ReportHeaderDamage(pos, pos < size ? kMsgBadFileHeader : kMsgReadError);
             break;
         }
         if (mainHeader) {
@@ -370,7 +372,12 @@ void TUnARJ::ExtractFolder(const TArjHeader& header) {
 void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
     if (!continued_.active || continued_.stored != header.Name ||
         (header.ResumePosition >= 0 && header.ResumePosition != continued_.written)) {
+        // A part whose beginning this run did not write: it cannot be made
+        // whole, and is said so unless its beginning was already reported.
+        const bool ownReport = !continued_.active || continued_.stored != header.Name;
         EndUnfinished();
+        if (ownReport && MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs))
+            ReportError(header.Name, "", VolumeName, kMsgReadError);
         return;
     }
     CurrentFileName = continued_.path;

@@ -135,5 +135,34 @@ TEST_F(Outcomes, AFailedCloseFailsTheMember) {
     }
 }
 
+// Damaged archives of every family (tests/data/archive/damaged/make.py): the
+// whole members before the damage come out and count, and the run says where
+// it stopped, never ending in silence with members missing.
+TEST_F(Outcomes, EveryFamilySaysWhereADamagedArchiveStops) {
+    struct Case {
+        const char* fixture;
+        int extracted;
+        int code;
+    };
+    const Case cases[] = {
+        {"arc-bad-marker.arc", 1, kMsgBadFileHeader},
+        {"arc-no-end.arc", 2, kMsgReadError},
+        {"arj-bad-header.arj", 1, kMsgBadFileHeader},
+        {"arj-no-end.arj", 2, kMsgReadError},
+        {"lha-unknown-method.lzh", 1, kMsgUnsupportedMethod},
+        {"tar-cut-padding.tar", 1, kMsgReadError},
+        {"zoo-cut-entry.zoo", 1, kMsgBadFileHeader},
+        {"ace-cut-header.ace", 1, kMsgBadFileHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempFolder out;
+        FamilyRun run(DataPath(std::string("damaged/") + c.fixture), out.Path());
+        ASSERT_NE(run.reader, nullptr);
+        EXPECT_EQ(run.reader->Extract(), c.extracted) << run.Text();
+        EXPECT_EQ(run.Count(c.code), 1) << run.Text();
+    }
+}
+
 } // namespace
 } // namespace sorvane::test

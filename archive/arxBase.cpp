@@ -374,24 +374,16 @@ std::int64_t TZipCommon::WriteOutput(TArxBaseStream* Stream, const std::uint8_t*
     lastWrittenByte_ = Data[Count - 1];
     if (whole) MemberWritten += Count;
     if (!whole && knownMode) {
+        // The member cannot stand; the members named before it stay counted.
         OutputFailed = true;
-        if (StreamFileIsDiskFull(reason)) {
-            ResultCount = 0;
+        if (StreamFileIsDiskFull(reason))
             RaiseError(ArchiveFile, CurrentFileName, "0", kMsgDiskFull);
-        } else {
-            UncountMember();
+        else
             ReportError(CurrentFileName, "", ArchiveFile, kMsgWriteError);
-        }
     }
     // The CRC covers the member's own bytes, before any line-end translation.
     if (CrcFlag == 1) UpdateCrc(CrcWidth, Data, Count);
     return result;
-}
-
-void TZipCommon::UncountMember() {
-    if (!MemberCounted) return;
-    MemberCounted = false;
-    ResultCount = std::max(0, ResultCount - 1);
 }
 
 bool TZipCommon::CloseOutput(std::unique_ptr<TArxBaseStream>& Stream) {

@@ -79,7 +79,7 @@ TUnBase::TUnBase() {
 }
 
 TUnBase::~TUnBase() {
-    DiscardPartial(false);
+    DiscardPartial();
 }
 
 void TUnBase::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {}
@@ -153,7 +153,7 @@ int TUnBase::RunExtract(std::unique_ptr<TArxBaseStream>& Stream, int Arg) {
     ExclusionList.clear();
     MemberEncrypted = PasswordFailed = false;
     ArjPasswordPos = 1;
-    DiscardPartial(false);
+    DiscardPartial();
     lastFolder_.clear();
     written_.clear();
     folderMembers_.clear();
@@ -184,7 +184,7 @@ int TUnBase::RunExtract(std::unique_ptr<TArxBaseStream>& Stream, int Arg) {
     }
     // A member still unfinished (a stop, a missing next volume, a failure
     // that ended the run) leaves no file and is not counted.
-    DiscardPartial(true);
+    DiscardPartial();
     try {
         FinishFolders();
     } catch (...) {
@@ -247,10 +247,16 @@ const std::string& TUnBase::EventName() const {
 }
 
 bool TUnBase::CheckOverwrite(bool Force) {
-    MemberCounted = false;
     MemberWritten = 0;
+    partsFailed_ = false;
     if (Force) return true;
     if (OutputMode == kOutputFiles && CurrentNameRefused) return false;
+    if (OutputMode == kOutputFiles && CurrentFileName.empty()) {
+        // A member whose stored name names no file (empty, or a drive or
+        // "\" alone) cannot be written, and is said so.
+        ReportError(StoredName, "a member without a file name", ArchiveFile, kMsgInvalidFileName);
+        return false;
+    }
     Timer.Pause();
     struct ResumeTimer {
         TarxTimer& timer;
@@ -276,8 +282,6 @@ bool TUnBase::CheckOverwrite(bool Force) {
             ConfirmOverwrites ? ConfirmExistingTarget() : OverwriteMode == omOverwrite;
         if (!mayWrite) return false;
     }
-    ++ResultCount;
-    MemberCounted = true;
     return true;
 }
 
@@ -319,17 +323,13 @@ bool TUnBase::ConfirmExistingTarget() {
 
 bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std::string& FileName,
                              const std::string& StoredNameArg) {
-    if (SkipsMember()) {
-        // It was counted when it was accepted; it is not extracted.
-        UncountMember();
-        return true;
-    }
+    if (SkipsMember()) return true; // nothing is written, nothing counted
     if (FileName.empty()) return false;
     switch (OutputMode) {
     case kOutputFiles: {
         MemberUnixMode.reset();
         if (CurrentNameRefused) return false;
-        DiscardPartial(true); // an earlier attempt, or a part whose member never went on
+        DiscardPartial(); // an earlier attempt, or a part whose member never went on
         OutputFailed = false;
         TPartialFile file;
         file.Target = FileName;
@@ -368,7 +368,7 @@ bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std:
         partial_ = std::move(file);
         if (fd < 0) {
             partial_->Temp.clear();
-            DiscardPartial(false);
+            DiscardPartial();
             ReportOpenFailure(FileName, reason);
             return false;
         }
@@ -417,7 +417,7 @@ bool TUnBase::ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream) {
     auto file = std::make_unique<TPartialStream>(partial_->Fd);
     if (file->Seek(0, TSeekOrigin::End) < 0) {
         ReportOpenFailure(partial_->Target, std::strerror(errno));
-        DiscardPartial(true);
+        DiscardPartial();
         return false;
     }
     Stream = std::move(file);
@@ -426,21 +426,29 @@ bool TUnBase::ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream) {
     return true;
 }
 
-void TUnBase::DiscardPartial(bool uncountHeld) {
+void TUnBase::DiscardPartial() {
     if (!partial_) return;
-    if (uncountHeld && partial_->Held) ResultCount = std::max(0, ResultCount - 1);
     if (partial_->Fd >= 0) StreamFileClose(partial_->Fd);
     if (!partial_->Temp.empty() && StreamFileDelete(partial_->Temp)) freeTemp_ = partial_->Temp;
-    if (!partial_->Folders.empty()) lastFolder_.clear();
-    for (auto folder = partial_->Folders.rbegin(); folder != partial_->Folders.rend(); ++folder)
-        RemoveEmptyFolder(*folder);
+    RemoveFoldersOf(*partial_);
     partial_.reset();
 }
 
+void TUnBase::RemoveFoldersOf(const TPartialFile& file) {
+    if (!file.Folders.empty()) lastFolder_.clear();
+    for (auto folder = file.Folders.rbegin(); folder != file.Folders.rend(); ++folder)
+        RemoveEmptyFolder(*folder);
+}
+
 bool TUnBase::FinishMember(bool Passed, bool Whole) {
-    if (OutputMode != kOutputFiles || !partial_) return Passed;
+    if (OutputMode != kOutputFiles || !partial_) {
+        // A member skipped for its password is neither written nor counted.
+        const bool stands = Passed && !SkipsMember();
+        if (stands && Whole) ++ResultCount;
+        return stands;
+    }
     if (!Passed || OutputFailed) {
-        DiscardPartial(false);
+        DiscardPartial();
         return false;
     }
     if (!Whole) {
@@ -454,22 +462,40 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
         GiveMode(file);
         ApplyAttrDate(file.Fd, file.Attr, file.UnixTime, file.Nanoseconds, file.DosDate);
     }
+    // What the file system could not keep shows at the close (NFS, a
+    // quota): it is looked at before the member takes its name. A file with
+    // no name keeps its descriptor for the link, so a duplicate is closed.
+    const int closeError =
+        file.Temp.empty() ? StreamFileCloseDuplicate(file.Fd) : StreamFileCloseChecked(file.Fd);
+    if (closeError != 0) {
+        if (file.Temp.empty()) StreamFileClose(file.Fd);
+        if (!file.Temp.empty() && StreamFileDelete(file.Temp)) freeTemp_ = file.Temp;
+        RemoveFoldersOf(file);
+        ReportError(file.Target, StreamFileErrorText(closeError), ArchiveFile, kMsgCloseError);
+        return false;
+    }
     std::string reason;
     const bool named = file.Temp.empty()
                            ? NameUnnamedFile(file.Fd, file.Target, kPartialFilePrefix, reason)
                            : ReplaceByRename(file.Temp, file.Target, reason);
-    StreamFileClose(file.Fd);
+    if (file.Temp.empty()) StreamFileClose(file.Fd);
     if (!named) {
         if (!file.Temp.empty()) StreamFileDelete(file.Temp);
         ReportError(file.Target, file.Target + ": " + reason, ArchiveFile, kMsgWriteError);
-        UncountMember();
         return false;
     }
     if (!file.Temp.empty()) freeTemp_ = file.Temp;
     // Two members of one name make one file.
-    if (!written_.insert(file.Target).second) UncountMember();
+    if (written_.insert(file.Target).second) ++ResultCount;
     madeFolders_.insert(file.Folders.begin(), file.Folders.end());
     return true;
+}
+
+int TUnBase::ExtractNested(TUnBase& Nested) {
+    const int members = Nested.Extract();
+    ResultCount += members;
+    if (Nested.RunFailed) RunFailed = true;
+    return members;
 }
 
 // ---------------------------------------------------------------------------
@@ -602,9 +628,12 @@ bool TUnBase::MemberVerdict(const TMemberCheck& Check) {
     } else if (OnEnd) {
         OnEnd(*this, EventName(), false);
     }
-    if (!passed && !Check.KeepCount) UncountMember();
+    // A first part (or a new attempt at one) starts the member's record.
+    if (!Check.Continued) partsFailed_ = false;
+    if (!passed) partsFailed_ = true;
     // The checked member takes its name; a failed one leaves no file.
-    return FinishMember(passed, !Check.Continues);
+    const bool stands = FinishMember(passed && !partsFailed_, !Check.Continues);
+    return passed && stands;
 }
 
 TDecodeResult TUnBase::CopyStored(TArxBaseStream& In, TArxBaseStream* Out,
@@ -626,7 +655,7 @@ TMemberIo TUnBase::MemberWriter(TArxBaseStream* Out, std::int64_t Unpacked, int 
                 written = std::int64_t{0}](const std::uint8_t* buf, std::int64_t count) mutable {
         count = std::min(count, limit - written);
         if (count <= 0) return std::int64_t{0};
-        // A failed write has been reported and taken off the count there.
+        // A failed write has been reported there; the member cannot stand.
         if (WriteOutput(Out, buf, 1, count, CrcWidth) <= 0) return std::int64_t{0};
         written += count;
         DoProgress(ArchiveTotal, limit, written);
@@ -717,6 +746,10 @@ void TUnBase::ApplyAttrDate(const Target& File, std::uint32_t Attr,
 // not the one in hand, and no cancel is reported.
 void TUnBase::VolumeDeclined(const std::string& Volume) {
     ReportError(Volume, "", ArchiveFile, kMsgFileNotFound);
+}
+
+void TUnBase::ReportHeaderDamage(std::int64_t Offset, int MsgId) {
+    ReportError(ArchiveFile, "header at offset " + std::to_string(Offset), VolumeName, MsgId);
 }
 
 void TUnBase::MemberDone(const TMemberHeader& Header) {

@@ -55,19 +55,20 @@ public:
         bool CrcPassed = true;
         // Compared with MemberWritten; kNoDeclaredSize where the format stores none.
         std::int64_t DeclaredSize = kNoDeclaredSize;
-        // A retry follows a failure: the caller corrects the count itself.
-        bool KeepCount = false;
         // The member goes on in the next volume: a passed part keeps its
         // temporary file for the next (see FinishMember).
         bool Continues = false;
+        // The part continues one checked before (a member split across
+        // volumes): the member stands only when every part passed.
+        bool Continued = false;
     };
     // The verdict on the member in hand. It passes only when its decoder
     // reported Done, its CRC matches and the bytes written equal its declared
     // size. Fires OnEnd once with the verdict; without OnEnd a member whose
     // data decoded but did not check out reports 25151 (a corrupt stream or a
     // failed write was reported where it happened). A member that fails is
-    // taken back out of ResultCount. Ends with FinishMember, so it comes
-    // after SetFileAttrDate.
+    // never counted. Ends with FinishMember, so it comes after
+    // SetFileAttrDate.
     bool MemberVerdict(const TMemberCheck& Check);
     // The bounded I/O of the member in hand. Read takes at most Packed bytes
     // in all from In where it stands (through ReadProc, deciphered when
@@ -105,7 +106,8 @@ public:
         return MatchesFileSpecDirs(Name, Spec, Exclusions, Recurse);
     }
 
-    // May the current member be written; counts it in ResultCount when so.
+    // May the current member be written. It counts only once it stands
+    // (FinishMember).
     bool CheckOverwrite(bool Force);
     // The member's output. In mode 0 it is a new temporary file (see
     // kPartialFilePrefix) in the folder of FileName, which is created now; the
@@ -119,10 +121,14 @@ public:
     // name (replacing the directory entry, so other hard links of an old file
     // stay as they were); a failed one's is removed and the name left as it
     // was. `Whole` false keeps a passed part's temporary file for the next
-    // part of a member continued in the next volume (ContinueOutputFile). A
-    // name written a second time in one run is counted once. Gives whether
-    // the member (or its part) stands.
+    // part of a member continued in the next volume (ContinueOutputFile).
+    // A whole member that stands is counted in ResultCount here, in every
+    // mode, and nowhere else; a name written a second time in one run is
+    // counted once. Gives whether the member (or its part) stands.
     bool FinishMember(bool Passed, bool Whole = true);
+    // Extracts a nested archive (a gzipped tar) with a reader of its own,
+    // whose members count as this run's; its count.
+    int ExtractNested(TUnBase& Nested);
     // Reopens, for appending, the temporary file a continued member's earlier
     // part left (mode 0); false when none is held.
     bool ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream);
@@ -142,6 +148,10 @@ public:
                              std::uint32_t Attr, std::int64_t UnixTime,
                              std::uint32_t Nanoseconds = 0);
     void MemberDone(const TMemberHeader& Header);
+    // A walk that stops at a header it cannot read (25114), or where the
+    // archive ends before its end (25236), says so: the archive in hand and
+    // the offset of that header; the members after it are not extracted.
+    void ReportHeaderDamage(std::int64_t Offset, int MsgId);
     // The extraction's answer to a declined volume: the volume is reported
     // by its name, without a cancel of the run.
     void VolumeDeclined(const std::string& Volume) override;
@@ -203,13 +213,15 @@ private:
     // The permission bits (and owner) of a passed member's file, before its
     // attributes: see MemberUnixMode.
     void GiveMode(const TPartialFile& File);
-    // Removes the temporary file and the folders made for it; a held part's
-    // member, counted with its first part, is taken off the count when
-    // `uncountHeld`.
-    void DiscardPartial(bool uncountHeld);
+    // Removes the temporary file and the folders made for it.
+    void DiscardPartial();
+    // Removes the folders made for a member's file that did not stand.
+    void RemoveFoldersOf(const TPartialFile& file);
     void ReportOpenFailure(const std::string& FileName, const std::string& Reason);
 
     std::optional<TPartialFile> partial_;
+    // A part of the member in hand failed: its later parts cannot make it whole.
+    bool partsFailed_ = false;
     // The folder the last member's file went into, made or found then.
     std::string lastFolder_;
     // The last temporary name given up, tried first for the next member

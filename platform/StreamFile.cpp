@@ -13,6 +13,22 @@
 #include <unistd.h>
 
 namespace sorvane {
+namespace {
+
+long SystemWrite(int fd, const void* buffer, unsigned long count) {
+    return ::write(fd, buffer, count);
+}
+
+int SystemClose(int fd) {
+    return ::close(fd);
+}
+
+} // namespace
+
+StreamFileCalls& StreamFileSystemCalls() {
+    static StreamFileCalls calls{SystemWrite, SystemClose};
+    return calls;
+}
 
 int StreamFileOpen(const std::string& path, int mode) {
     int flags = O_CLOEXEC;
@@ -101,7 +117,8 @@ std::int64_t StreamFileWrite(int fd, const void* buffer, std::int64_t count) {
     const auto* in = static_cast<const char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, in + done, static_cast<size_t>(count - done));
+        const long n =
+            StreamFileSystemCalls().write(fd, in + done, static_cast<unsigned long>(count - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return done > 0 ? done : -1;
@@ -141,7 +158,21 @@ int StreamFileSetSize(int fd, std::int64_t size) {
 }
 
 void StreamFileClose(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) StreamFileSystemCalls().close(fd);
+}
+
+int StreamFileCloseChecked(int fd) {
+    if (fd < 0) return EBADF;
+    // A close interrupted by a signal has still released the descriptor
+    // (Linux): it is never repeated, and its EINTR says nothing of the data.
+    if (StreamFileSystemCalls().close(fd) == 0 || errno == EINTR) return 0;
+    return errno;
+}
+
+int StreamFileCloseDuplicate(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    return StreamFileCloseChecked(copy);
 }
 
 bool StreamFileDelete(const std::string& path) {

@@ -39,6 +39,25 @@ int StreamFileSetSize(int fd, std::int64_t size);
 // Closes a descriptor (negative ones are ignored).
 void StreamFileClose(int fd);
 
+// Closes a descriptor and gives what the close said: 0, or the error code
+// (a file system that writes out at close, NFS or a quota, reports there
+// what it could not keep).
+int StreamFileCloseChecked(int fd);
+
+// Closes a duplicate of `fd`, which stays open: the file system writes out
+// and reports at that close what a close of `fd` itself would (NFS flushes
+// at every close), for a file that must keep its descriptor a while longer.
+// 0, or the error code.
+int StreamFileCloseDuplicate(int fd);
+
+// The system calls the writes and closes go through, which a test replaces
+// to make them fail as a full or failing disk would.
+struct StreamFileCalls {
+    long (*write)(int fd, const void* buffer, unsigned long count);
+    int (*close)(int fd);
+};
+StreamFileCalls& StreamFileSystemCalls();
+
 // Deletes the file at `path` (DeleteFile); true when it was deleted.
 bool StreamFileDelete(const std::string& path);
 

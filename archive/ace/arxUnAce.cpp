@@ -147,7 +147,6 @@ void TUnACE::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {
     // A member the run left unfinished (a cancel) is neither counted nor kept.
     if (selected_) {
         out_.reset();
-        UncountMember();
         FinishMember(false);
     }
     out_.reset();
@@ -370,10 +369,8 @@ int TUnACE::EngineState(const TAceStateInfo& Info) {
         // A member the checks refuse is not decoded at all.
         if (!CheckOverwrite(false)) return kAceAnswerSkip;
         ProgressByFile = 0;
-        if (!OpenOutputFile(out_, OutputMode == kOutputFiles ? CurrentFileName : name, name)) {
-            UncountMember();
+        if (!OpenOutputFile(out_, OutputMode == kOutputFiles ? CurrentFileName : name, name))
             return kAceAnswerSkip;
-        }
         selected_ = true;
         return kAceAnswerOk;
     }

@@ -21,7 +21,8 @@ TArcHeaderRead ReadArcHeader(TArxByteSource& source, std::int64_t offset, bool p
                              TArcHeader& header) {
     std::uint8_t h[kHeaderSize]{};
     const std::int64_t got = offset < 0 ? 0 : source.ReadAt(offset, h, kHeaderSize);
-    if (got < kMarkerSize || h[0] != kMarker) return TArcHeaderRead::End;
+    if (got < kMarkerSize) return TArcHeaderRead::CutShort;
+    if (h[0] != kMarker) return TArcHeaderRead::Bad;
     header = TArcHeader{};
     header.Method = h[1];
     // Method 0 is the archive's end marker.
@@ -30,7 +31,7 @@ TArcHeaderRead ReadArcHeader(TArxByteSource& source, std::int64_t offset, bool p
         header.HeaderSize = kMarkerSize;
         return TArcHeaderRead::Header;
     }
-    if (header.Method > kArcFolderMethod) return TArcHeaderRead::End;
+    if (header.Method > kArcFolderMethod) return TArcHeaderRead::Bad;
     header.HeaderSize = header.Method == 1 ? kOldHeaderSize : kHeaderSize;
     if (got < header.HeaderSize) return TArcHeaderRead::CutShort;
     const char* field = reinterpret_cast<const char*>(h + 2);

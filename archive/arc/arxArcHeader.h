@@ -26,10 +26,11 @@ struct TArcHeader {
 };
 
 // What lies at a header position: a header (a member, an ARC folder or an
-// ARC folder's end marker), the end of the archive (its end marker, no
-// marker, or a method above the folders'), or a header cut short by the end
-// of the file.
-enum class TArcHeaderRead : std::uint8_t { Header, End, CutShort };
+// ARC folder's end marker), the end of the archive (its end marker), a
+// header cut short by the end of the file (the file ending where a header or
+// the end marker belongs included), or no header (no marker, or a method
+// above the folders').
+enum class TArcHeaderRead : std::uint8_t { Header, End, CutShort, Bad };
 TArcHeaderRead ReadArcHeader(TArxByteSource& source, std::int64_t offset, bool pak,
                              TArcHeader& header);
 

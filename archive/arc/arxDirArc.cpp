@@ -31,6 +31,10 @@ void TArcWalk::Step(TArxon& arx) {
         arx.FailWalk(kMsgReadError);
         return;
     }
+    if (read == TArcHeaderRead::Bad) {
+        arx.FailWalk(kMsgBadFileHeader);
+        return;
+    }
     // A folder's end marker (the two bytes 26, 31) closes that folder only:
     // the members after it belong to the folder around it.
     if (IsArcFolderEnd(header, pak_)) {

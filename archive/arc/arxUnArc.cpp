@@ -73,9 +73,10 @@ void TUnArc::Walk(TArxBaseStream& stream) {
         TArcHeader header;
         const TArcHeaderRead read = ReadHeader(stream, pos, header);
         if (read == TArcHeaderRead::End) break;
-        if (read == TArcHeaderRead::CutShort) {
-            // A marker with a header cut short is damage.
-            ReportError(ArchiveFile, "", VolumeName, kMsgReadError);
+        if (read != TArcHeaderRead::Header) {
+            // A header cut short, or none where one belongs, is damage.
+            ReportHeaderDamage(pos,
+                               read == TArcHeaderRead::Bad ? kMsgBadFileHeader : kMsgReadError);
             break;
         }
         if (IsArcFolderEnd(header, IsPak())) {
@@ -94,6 +95,11 @@ void TUnArc::Walk(TArxBaseStream& stream) {
             raw = prefix;
         }
         const std::string name = StoredNameToAnsi(raw, TNameHost::Dos, TranslateOemChar);
+        // A member without a name cannot be chosen or written: it is said so.
+        if (!folder && header.RawName.empty())
+            ReportError(ArchiveFile,
+                        "a member without a name, header at offset " + std::to_string(pos),
+                        VolumeName, kMsgInvalidFileName);
         // A member whose data run past the end of the archive: the bad header
         // the directory walk reports; the members before it are extracted.
         if (!folder && !ArcDataWhole(header, pos, source)) {
@@ -141,10 +147,7 @@ void TUnArc::ExtractMember(TArxBaseStream& stream, std::int64_t offset, std::uin
     }
     if (!CheckOverwrite(false)) return;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, name)) return;
     Crc16.Start(0);
     const TDecodeResult result =
         DecodeMember(stream, offset + header.HeaderSize, out.get(), header, name);

@@ -1,6 +1,8 @@
 // The ARJ family's header reader.
 #include "archive/arj/arxArjHeader.h"
 
+#include "archive/arxCrc.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -26,11 +28,17 @@ TArjHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHe
     // A basic header of size 0 is the archive's end marker.
     if (size == 0) return TArjHeaderRead::EndMarker;
     // A basic header longer than the header buffer is read as far as the
-    // buffer holds and passed over whole; it must lie in the source.
-    if (!source.Holds(offset + kIdAndSize, size)) return TArjHeaderRead::Bad;
+    // buffer holds and passed over whole; it must lie in the source, and its
+    // CRC-32 behind it must match it whole.
+    if (!source.Holds(offset + kIdAndSize, size + kHeaderCrc)) return TArjHeaderRead::Bad;
+    std::vector<std::uint8_t> basic(static_cast<std::size_t>(size + kHeaderCrc));
+    if (!source.ReadExact(offset + kIdAndSize, basic.data(), size + kHeaderCrc))
+        return TArjHeaderRead::Bad;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    UpdateCrc32(basic.data(), static_cast<std::size_t>(size), crc);
+    if (~crc != GetLe32(basic.data() + size)) return TArjHeaderRead::Bad;
     const std::int64_t held = std::min(size, kMaxBasicSize);
-    std::vector<std::uint8_t> basic(static_cast<std::size_t>(held));
-    if (!source.ReadExact(offset + kIdAndSize, basic.data(), held)) return TArjHeaderRead::Bad;
+    basic.resize(static_cast<std::size_t>(held));
     const std::uint8_t first = basic[0];
     if (first < kFixedPart || first > held) return TArjHeaderRead::Bad;
     header.Offset = offset;

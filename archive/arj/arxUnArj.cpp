@@ -142,10 +142,12 @@ void TUnARJ::WalkVolume(TArxBaseStream& stream, std::int64_t start) {
     while (!GetCancel()) {
         TArjHeader header;
         const THeaderRead read = ReadHeaderFrom(source, pos, header);
-        if (read == THeaderRead::EndMarker) break;
-        if (read == THeaderRead::Bad) {
-            // A volume may simply end; anything else there is no header.
-            if (pos < size) ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
+        // The end marker ends the volume, except where the main header belongs.
+        if (read == THeaderRead::EndMarker && !mainHeader) break;
+        if (read != THeaderRead::Header) {
+            // A volume that ends before its end marker is cut short; anything
+            // else there is no header. Either way the members after it are lost.
+            ReportHeaderDamage(pos, pos < size ? kMsgBadFileHeader : kMsgReadError);
             break;
         }
         if (mainHeader) {
@@ -320,20 +322,17 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
         const TDecodeResult result = DecodePart(stream, out.get(), header, written);
         if (garbled) Password = plain;
         DateMember(out, eventName, header);
-        // A garbled member may be tried again with another key: the count
-        // is corrected once, after the last attempt.
+        // A garbled member may be tried again with another key; it counts
+        // once it stands (its last part, when it goes on in the next volume).
         passed = MemberVerdict({.Result = result,
                                 .CrcWidth = 32,
                                 .StoredCrc = ~header.Crc,
                                 .DeclaredSize = header.UnpackedSize,
-                                .KeepCount = true,
                                 .Continues = (header.Flags & kVolumeFlag) != 0});
         if (passed || !garbled) break;
         if (attempt == attempts) givenUp_ = true;
     }
-    // A member that goes on in the next volume counts once its last part passed.
     const bool goesOn = (header.Flags & kVolumeFlag) != 0 && opened;
-    if (!passed || goesOn) UncountMember();
     MemberDone({0, header.Flags});
     if (goesOn) {
         continued_.active = true;
@@ -375,7 +374,12 @@ void TUnARJ::ExtractFolder(const TArjHeader& header) {
 void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
     if (!continued_.active || continued_.stored != header.Name ||
         (header.ResumePosition >= 0 && header.ResumePosition != continued_.written)) {
+        // A part whose beginning this run did not write: it cannot be made
+        // whole, and is said so unless its beginning was already reported.
+        const bool ownReport = !continued_.active || continued_.stored != header.Name;
         EndUnfinished();
+        if (ownReport && MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs))
+            ReportError(header.Name, "", VolumeName, kMsgReadError);
         return;
     }
     CurrentFileName = continued_.path;
@@ -405,15 +409,12 @@ void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
                                        .CrcWidth = 32,
                                        .StoredCrc = ~header.Crc,
                                        .DeclaredSize = header.UnpackedSize,
-                                       .Continues = (header.Flags & kVolumeFlag) != 0});
+                                       .Continues = (header.Flags & kVolumeFlag) != 0,
+                                       .Continued = true});
     continued_.passed = continued_.passed && passed;
     continued_.written += written;
     MemberDone({0, header.Flags});
-    if (!(header.Flags & kVolumeFlag)) {
-        // The last part: the member counts once, when every part passed.
-        if (continued_.passed) ++ResultCount;
-        continued_ = {};
-    }
+    if (!(header.Flags & kVolumeFlag)) continued_ = {}; // the last part
 }
 
 void TUnARJ::EndUnfinished() {

@@ -185,7 +185,6 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
     if (!Decodable(stream, kind, header, shown)) return;
     // The overwrite question waits for the first decoded bytes: a tar inside
     // never takes the member's own name, so nothing is asked about it.
-    MemberCounted = false;
     MemberWritten = 0;
 
     const bool savedTranslation = AsciiTranslation;
@@ -504,9 +503,7 @@ void TUnGZip::ExtractNestedTar(bool cutShort) {
     tar.OnRenameFile = OnRenameFile;
     tar.OnMessageLoop = OnMessageLoop;
     tar.CancelFlagRef = CancelFlagRef;
-    ResultCount = tar.Extract();
-    if (tar.RunFailed) RunFailed = true;
-    if (ResultCount > 0 && OnChangeArchive) OnChangeArchive(*this, tempFile_, ArcType);
+    if (ExtractNested(tar) > 0 && OnChangeArchive) OnChangeArchive(*this, tempFile_, ArcType);
     // The member the cut went through is named too.
     if (cutShort && !GetCancel()) ListUnextracted(0);
 }
@@ -517,10 +514,7 @@ void TUnGZip::ExtractNestedTar(bool cutShort) {
 void TUnGZip::CopyDiverted() {
     if (!CheckOverwrite(false)) return;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, StoredName)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, StoredName)) return;
     TFileStream32 in(tempFile_, TFileStream32::kModeReadDenyNone);
     TDecodeResult result = in.Handle >= 0 ? TDecodeResult::Done : TDecodeResult::Corrupt;
     if (in.Handle < 0) ReportError(CurrentFileName, "", ArchiveFile, kMsgOpenError);

@@ -53,19 +53,20 @@ void TUnLha::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         const int read = ReadLhaHeader(stream, pos, TranslateOemChar, header);
         if (read == 0) break;
         if (read < 0) {
-            ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
+            ReportHeaderDamage(pos, kMsgBadFileHeader);
             break;
         }
-        const char kind = header.Method[3];
-        const bool listed = kind == 'd' || (kind >= '0' && kind <= '7');
-        if (listed && MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs)) {
+        // Every member is taken: one of a method not decoded is refused by name.
+        if (MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs)) {
             const Record record{header.Attr, 0, pos};
             list_.AddRecord(&record);
             ArchiveTotal += std::max<std::int64_t>(header.PackedSize, 0);
             FileTotal += header.UnpackedSize;
             MaxFileDate = std::max(MaxFileDate, header.DosDate());
         }
-        // Every header lies after the one before, inside the file.
+        // Every header lies after the one before, inside the file (a member
+        // whose data run past its end is reported by itself).
+        if (header.NextPos <= pos) ReportHeaderDamage(pos, kMsgBadFileHeader);
         if (header.NextPos <= pos || header.NextPos > size) break;
         pos = header.NextPos;
     }
@@ -124,10 +125,7 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
     }
     if (!CheckOverwrite(false)) return;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, header.Name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, header.Name)) return;
 
     Crc16.Start(0);
     Crc32.Start(0xFFFFFFFFu);

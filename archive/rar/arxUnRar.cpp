@@ -576,10 +576,8 @@ int TUnRar::ProcessMember(const TRarEngine& engine, void* handle, const TRarMemb
     out_.reset();
     // The output is opened when the first byte arrives, so a member the
     // module cannot decode leaves any existing file alone.
-    if (OutputMode == kOutputCallerStream && !OpenMemberOutput()) {
-        UncountMember();
+    if (OutputMode == kOutputCallerStream && !OpenMemberOutput())
         return engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
-    }
     Crc32.Start(0xFFFFFFFFu);
     const int result =
         engine.ProcessFile(handle, OutputMode == kOutputFiles ? RAR_EXTRACT : RAR_TEST, nullptr,

@@ -240,11 +240,13 @@ void TTarWalk::ReportMember(TArxon& arx, const std::uint8_t* header, std::uint64
 void TTarWalk::SkipData(TArxon& arx, std::uint64_t size) {
     const std::int64_t dataStart = arx.Walk.Position;
     const auto left = static_cast<std::uint64_t>(arx.Walk.StreamSize - dataStart);
-    if (size > left) {
+    // Data, or the padding that ends its block, cut short by the end of the
+    // archive: the member is listed, and the listing ends there with 25236.
+    if (size > left || BlockedSize(size) > left) {
         arx.FailWalk(kMsgReadError);
         return;
     }
-    arx.Walk.Position = dataStart + static_cast<std::int64_t>(std::min(BlockedSize(size), left));
+    arx.Walk.Position = dataStart + static_cast<std::int64_t>(BlockedSize(size));
 }
 
 } // namespace sorvane

@@ -88,7 +88,7 @@ void TUnTar::Walk(TArxBaseStream& stream) {
             break;
         }
         if (read == TTarBlockRead::Bad) {
-            ReportError(ArchiveFile, "", "", kMsgBadFileHeader);
+            ReportHeaderDamage(pos, kMsgBadFileHeader);
             break;
         }
         std::uint64_t size = TarSizeField(h + kTarSizeOffset);
@@ -160,6 +160,11 @@ void TUnTar::Walk(TArxBaseStream& stream) {
             break;
         }
         pos = dataPos + static_cast<std::int64_t>((size + kTarBlock - 1) / kTarBlock * kTarBlock);
+        // The archive ends inside a member's padding: what followed is lost.
+        if (pos > archiveSize) {
+            if (!CutShortReported) ReportHeaderDamage(pos, kMsgReadError);
+            break;
+        }
     }
 }
 
@@ -194,7 +199,6 @@ void TUnTar::ExtractMember(TArxBaseStream& stream, const TTarMember& member) {
     }
     std::unique_ptr<TArxBaseStream> out;
     if (!OpenOutputFile(out, CurrentFileName, stored)) {
-        UncountMember();
         MemberDone({packed, 0});
         return;
     }

@@ -833,10 +833,7 @@ void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t
     if (MemberEncrypted && !PasswordFailed && !GetPassword(source)) PasswordFailed = true;
 
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, header.Name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, header.Name)) return;
     if (SkipsMember()) { // no password passed: nothing opened, not counted
         if (givenUp) ReportError(CurrentFileName, "", VolumeName, kMsgPasswordFailed);
         return;

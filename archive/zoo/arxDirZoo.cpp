@@ -11,12 +11,15 @@ namespace sorvane {
 void TZooWalk::SetUp(TArxon& arx) {
     TArxonSource source(arx);
     std::int64_t first = 0;
+    // A detected archive whose own header does not hold is damage.
     if (!ReadZooStart(source, first)) {
-        arx.EndWalk();
+        arx.FailWalk();
         return;
     }
     arx.Walk.FirstHeader = first;
-    arx.Walk.HeaderSize = kZooEntrySize;
+    // The loop hands each step one byte: an entry cut short by the end of
+    // the archive still reaches the entry reader, which fails it.
+    arx.Walk.HeaderSize = 1;
 }
 
 void TZooWalk::Step(TArxon& arx) {

@@ -69,7 +69,10 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
 void TUnZoo::Walk(TArxBaseStream& stream) {
     TArxStreamSource source(stream);
     std::int64_t pos = 0;
-    if (!ReadZooStart(source, pos)) return;
+    if (!ReadZooStart(source, pos)) {
+        ReportHeaderDamage(0, kMsgBadFileHeader);
+        return;
+    }
     while (!GetCancel()) {
         TZooEntry entry;
         const TZooEntryRead read = ReadEntry(stream, pos, entry);
@@ -77,7 +80,7 @@ void TUnZoo::Walk(TArxBaseStream& stream) {
         if (read == TZooEntryRead::Bad) {
             // The same bad header the directory walk reports; the members
             // before it are extracted.
-            ReportError(ArchiveFile, "", "", kMsgBadFileHeader);
+            ReportHeaderDamage(pos, kMsgBadFileHeader);
             break;
         }
         if (!entry.Deleted && MatchFileSpecDirs(entry.Name, FileSpec, ExclusionList, RecurseDirs)) {
@@ -90,8 +93,8 @@ void TUnZoo::Walk(TArxBaseStream& stream) {
         // The chain must move forward inside the file, or it could run forever.
         const TZooNext next = ZooNextOf(entry, source);
         if (next != TZooNext::On) {
-            ReportError(ArchiveFile, "", "",
-                        next == TZooNext::PastEnd ? kMsgReadError : kMsgBadFileHeader);
+            ReportHeaderDamage(entry.Next,
+                               next == TZooNext::PastEnd ? kMsgReadError : kMsgBadFileHeader);
             break;
         }
         pos = entry.Next;
@@ -111,10 +114,7 @@ void TUnZoo::ExtractMember(TArxBaseStream& stream, const TZooEntry& entry) {
     if (!CheckOverwrite(false)) return;
     const std::string eventName = OutputMode == kOutputFiles ? CurrentFileName : entry.Name;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, entry.Name)) {
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, entry.Name)) return;
     TDecodeResult result = TDecodeResult::Corrupt;
     try {
         result = DecodeMember(stream, out.get(), entry);

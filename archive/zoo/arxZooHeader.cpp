@@ -39,7 +39,8 @@ bool ReadZooStart(TArxByteSource& source, std::int64_t& first) {
 
 TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {
     std::uint8_t h[kZooEntrySize]{};
-    if (!source.ReadExact(offset, h, kZooEntrySize)) return TZooEntryRead::End;
+    // An entry cut short by the end of the file is no entry.
+    if (!source.ReadExact(offset, h, kZooEntrySize)) return TZooEntryRead::Bad;
     if (GetLe32(h) != kEntryTag) return TZooEntryRead::Bad;
     entry.Offset = offset;
     entry.Method = h[kMethod];

@@ -89,10 +89,7 @@ void TStoredZipDriver::ExtractMember(TArxBaseStream& stream, const Member& membe
     stream.Seek(data, TSeekOrigin::Beginning);
     if (MemberEncrypted && !PasswordFailed && !GetPassword(stream)) PasswordFailed = true;
     std::unique_ptr<TArxBaseStream> out;
-    if (!OpenOutputFile(out, CurrentFileName, member.name)) { // reported there
-        UncountMember();
-        return;
-    }
+    if (!OpenOutputFile(out, CurrentFileName, member.name)) return; // reported there
     if (SkipsMember()) return;
     const std::int64_t packed = member.packedSize - (MemberEncrypted ? 12 : 0);
     Crc32.Start(0xFFFFFFFFu);
@@ -100,7 +97,6 @@ void TStoredZipDriver::ExtractMember(TArxBaseStream& stream, const Member& membe
     const bool passed = CheckCrc(32, ~member.crc);
     SetFileAttrDate(out, OutputMode == kOutputFiles ? CurrentFileName : member.name,
                     member.attributes, member.dosDate);
-    if (!passed) UncountMember();
     FinishMember(passed);
     MemberDone({member.packedSize, member.flags});
 }

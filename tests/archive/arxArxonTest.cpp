@@ -2,6 +2,7 @@
 // reference listings, the run's events and edge cases, and damaged archives.
 #include "archive/arxArxon.h"
 
+#include "archive/arxCrc.h"
 #include "archive/arxRegister.h"
 #include "archive/arxUnBase.h"
 #include "tests/archive/ArchiveTestSupport.h"
@@ -32,6 +33,17 @@ using test::TempFolder;
 using test::WriteBytes;
 
 namespace fs = std::filesystem;
+
+// Writes the CRC-32 behind the ARJ basic header whose id (60 EA) is at `id`
+// again, after a test changed it: the header stays one ARJ would have written.
+void SealArjHeader(std::vector<std::uint8_t>& bytes, std::size_t id) {
+    const std::size_t size = bytes[id + 2] | bytes[id + 3] << 8;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    UpdateCrc32(bytes.data() + id + 4, size, crc);
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        bytes[id + 4 + size + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
 
 // What one run of the reader delivered.
 struct Listed {
@@ -624,8 +636,10 @@ TEST(ArxonVolumes, ArjMemberTakesItsNameFromItsLastPart) {
         const std::string text(bytes.begin(), bytes.end());
         const std::size_t name = text.find("random.bin");
         ASSERT_NE(name, std::string::npos);
-        if (std::string(volume) == "multivol.a02")
+        if (std::string(volume) == "multivol.a02") {
             std::copy_n("RANDOM.BIN", 10, bytes.begin() + name);
+            SealArjHeader(bytes, text.rfind("\x60\xEA", name));
+        }
         WriteBytes(scratch.File(volume), bytes);
     }
     const Listing run = ListArchive(scratch.File("multivol.arj"), [](TArxon& a, Listing&) {
@@ -936,6 +950,7 @@ TEST_P(ArxonArjHeaderSizeTest, LongHeaderIsSkippedOrEndsWithBadHeader) {
                      0);
     bytes[id + 2] = static_cast<std::uint8_t>(c.Size);
     bytes[id + 3] = static_cast<std::uint8_t>(c.Size >> 8);
+    if (c.Padded) SealArjHeader(bytes, id);
     TempFolder scratch;
     const std::string path = scratch.File("method0.arj");
     WriteBytes(path, bytes);

@@ -268,7 +268,6 @@ TEST_F(ZipCommonTest, MemoryOutputNeverPassesItsBound) {
     arx_.OutputMemory = reinterpret_cast<std::uint8_t*>(memory.data());
     arx_.OutputMemoryLeft = 4;
     arx_.ResultCount = 2;
-    arx_.MemberCounted = true;
     arx_.CurrentFileName = "/out/m.txt";
     arx_.ArchiveFile = "/in/a.zip";
     TMemoryStream32 unused;
@@ -276,12 +275,12 @@ TEST_F(ZipCommonTest, MemoryOutputNeverPassesItsBound) {
               (std::vector<std::int64_t>{3, 0, 0}));
     EXPECT_EQ(memory, "abcd#");
     EXPECT_EQ(arx_.OutputMemoryLeft, 0);
-    // Each short write is reported; the member in hand leaves the count once,
-    // the member counted before it stays.
+    // Each short write is reported; the member in hand cannot stand, the
+    // members counted before it stay.
     EXPECT_EQ(reports_, (std::vector<Report>{{"/out/m.txt", "", "/in/a.zip", kMsgWriteError},
                                              {"/out/m.txt", "", "/in/a.zip", kMsgWriteError}}));
-    EXPECT_EQ(arx_.ResultCount, 1);
-    EXPECT_FALSE(arx_.MemberCounted);
+    EXPECT_EQ(arx_.ResultCount, 2);
+    EXPECT_TRUE(arx_.OutputFailed);
     EXPECT_EQ(arx_.MemberWritten, 3);
 }
 
@@ -301,7 +300,9 @@ TEST_F(ZipCommonTest, FullDiskRaisesAfterReporting) {
         EXPECT_STREQ(error.what(), "Disk full");
     }
     EXPECT_EQ(reports_, (std::vector<Report>{{"/in/a.zip", "/out/big.bin", "0", kMsgDiskFull}}));
-    EXPECT_EQ(arx_.ResultCount, 0);
+    // The members that came out before the disk filled stay counted.
+    EXPECT_EQ(arx_.ResultCount, 4);
+    EXPECT_TRUE(arx_.OutputFailed);
 
     // Once canceled the report says so and nothing is raised.
     arx_.SetCancel(true);
@@ -325,12 +326,12 @@ TEST_F(ZipCommonTest, ShortWriteIsReportedNotRaised) {
     arx_.ArchiveFile = "/in/a.zip";
     arx_.CurrentFileName = "/out/s.txt";
     arx_.ResultCount = 1;
-    arx_.MemberCounted = true;
     ShortWriteStream stream;
     // A disk-full code left behind by an earlier, unrelated failure is not this write's.
     errno = ENOSPC;
     EXPECT_EQ(WriteChunks(arx_, stream, {"abc", "def"}), (std::vector<std::int64_t>{0, 0}));
-    EXPECT_EQ(arx_.ResultCount, 0);
+    EXPECT_EQ(arx_.ResultCount, 1);
+    EXPECT_TRUE(arx_.OutputFailed);
     EXPECT_EQ(Codes(), (std::vector<int>{kMsgWriteError, kMsgWriteError}));
     EXPECT_EQ(reports_[0], (Report{"/out/s.txt", "", "/in/a.zip", kMsgWriteError}));
 }

@@ -201,6 +201,10 @@ void CheckOverwriteCase(const OverwriteCase& c) {
     }
 
     EXPECT_EQ(arx.CheckOverwrite(false), c.result);
+    // The check counts nothing itself: an accepted member counts once it
+    // stands (here with no output file of its own).
+    EXPECT_EQ(arx.ResultCount, 0);
+    if (c.result) arx.FinishMember(true);
     EXPECT_EQ(arx.ResultCount, c.resultCount);
     std::vector<std::pair<int, std::string>> got;
     for (const Report& r : reports)
@@ -347,6 +351,8 @@ TEST(UnBaseOverwrite, ForceAndRename) {
     EXPECT_EQ(begunCount, 3);
     EXPECT_EQ(arx.CurrentFileName, temp.File("sub/renamed.txt"));
     EXPECT_FALSE(fs::exists(temp.File("sub"))); // made only when the member is written
+    EXPECT_EQ(arx.ResultCount, 2);
+    arx.FinishMember(true);
     EXPECT_EQ(arx.ResultCount, 3);
 
     // Canceled in OnBegin: not written.

@@ -3,6 +3,7 @@
 // garbled members and their passwords, volumes, refusals before any output,
 // the end marker, and damaged archives.
 #include "archive/arj/arxUnArj.h"
+#include "archive/arxCrc.h"
 #include "archive/arxMessages.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/arj/ArjZooTestSupport.h"
@@ -33,6 +34,17 @@ std::size_t BasicHeaderAt(const std::vector<std::uint8_t>& bytes, int index) {
     for (int i = 0; i < index; ++i)
         pos += 4 + le16(pos + 2) + 6 + le32(pos + 4 + 12);
     return pos + 4;
+}
+
+// Writes the CRC-32 behind the basic header starting at `basic` (as
+// BasicHeaderAt gives it) again, after a test changed a field of it.
+void SealBasicHeader(std::vector<std::uint8_t>& bytes, std::size_t basic) {
+    const std::size_t size = bytes[basic - 2] | bytes[basic - 1] << 8;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    UpdateCrc32(bytes.data() + basic, size, crc);
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        bytes[basic + size + i] = static_cast<std::uint8_t>(crc >> (8 * i));
 }
 
 struct ArjRun {
@@ -123,6 +135,7 @@ TEST(UnArjRefusal, UndecodableMembersOpenNoOutput) {
         TempFolder out;
         auto bytes = FixtureBytes("arj/method0.arj");
         bytes[BasicHeaderAt(bytes, 0) + c.field] = c.value;
+        SealBasicHeader(bytes, BasicHeaderAt(bytes, 0));
         WriteBytes(out.File("in.arj"), bytes);
         fs::create_directories(out.File("x"));
         WriteText(out.File("x/alpha.txt"), "kept\n");
@@ -142,6 +155,7 @@ TEST(UnArjRefusal, NoMemberWritesMoreThanItsSize) {
     bytes[basic + 16] = 0xE8;
     bytes[basic + 17] = 0x03;
     bytes[basic + 18] = bytes[basic + 19] = 0;
+    SealBasicHeader(bytes, basic);
     WriteBytes(out.File("in.arj"), bytes);
     fs::create_directories(out.File("x"));
     ArjRun run(out.File("in.arj"), out.File("x"));
@@ -314,6 +328,28 @@ TEST(UnArjVolumes, WithoutTheNextVolumeTheRunEndsNamingIt) {
                                          {kMsgReadError, out.File("x/random.bin")}}))
             << run.record.Text();
         EXPECT_LT(ReadBytes(out.File("x/random.bin")).size(), 24000u);
+    }
+}
+
+// A whole member, then one cut off by the declined next volume: the first
+// stays extracted and counted, the second leaves nothing and no count (it
+// was once taken off the count twice, the whole member's with it).
+TEST(UnArjVolumes, AWholeMemberBeforeACutOffOneStaysCounted) {
+    for (const std::uint8_t mode : {kOutputFiles, kOutputCountOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TempFolder out;
+        fs::copy_file(DataPath("arj/whole-then-split.arj"), out.File("set.arj"));
+        fs::create_directories(out.File("x"));
+        ArjRun run(out.File("set.arj"), out.File("x"));
+        run.reader.OnNextVolume = [](TZipCommon&, std::string&, int, bool, bool& cancel) {
+            cancel = true;
+        };
+        EXPECT_EQ(mode == kOutputFiles ? run.reader.Extract() : run.reader.TestFiles(), 1)
+            << run.record.Text();
+        if (mode == kOutputFiles) {
+            EXPECT_EQ(ReadText(out.File("x/alpha.txt")).size(), 54u);
+            EXPECT_FALSE(fs::exists(out.File("x/random.bin")));
+        }
     }
 }
 

@@ -403,7 +403,7 @@ bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std:
 }
 
 void TUnBase::ReportOpenFailure(const std::string& FileName, const std::string& Reason) {
-    ReportError(FileName, FileName + ": " + Reason, ArchiveFile, kMsgOpenError);
+    ReportError(FileName, Reason, ArchiveFile, kMsgOpenError);
 }
 
 std::string TUnBase::PartialFileName() const {
@@ -481,7 +481,7 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
     if (file.Temp.empty()) StreamFileClose(file.Fd);
     if (!named) {
         if (!file.Temp.empty()) StreamFileDelete(file.Temp);
-        ReportError(file.Target, file.Target + ": " + reason, ArchiveFile, kMsgWriteError);
+        ReportError(file.Target, reason, ArchiveFile, kMsgWriteError);
         return false;
     }
     if (!file.Temp.empty()) freeTemp_ = file.Temp;
@@ -539,7 +539,11 @@ void TUnBase::FinishFolders() {
             std::vector<std::string> made;
             const bool ok = CreateFolderPath(folder.Path, made);
             madeFolders_.insert(made.begin(), made.end());
-            if (!ok) ReportOpenFailure(folder.Path, std::strerror(errno != 0 ? errno : ENOTDIR));
+            // Named by its stored path, the part below the destination.
+            const bool below = folder.Path.rfind(ExtractDir, 0) == 0;
+            if (!ok)
+                ReportOpenFailure(below ? folder.Path.substr(ExtractDir.size()) : folder.Path,
+                                  std::strerror(errno != 0 ? errno : ENOTDIR));
         }
     }
     for (const TFolderMember& folder : folderMembers_) {
@@ -746,6 +750,39 @@ void TUnBase::ApplyAttrDate(const Target& File, std::uint32_t Attr,
 // not the one in hand, and no cancel is reported.
 void TUnBase::VolumeDeclined(const std::string& Volume) {
     ReportError(Volume, "", ArchiveFile, kMsgFileNotFound);
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+namespace {
+
+// A stored path as the listing shows it: "/" between its folders.
+std::string ListedPath(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+} // namespace
+
+std::string TUnBase::LineName(const std::string& FileName) const {
+    if (FileName.empty()) return ArchiveFile;
+    if (FileName == ArchiveFile || FileName == VolumeName) return FileName;
+    const bool outputPath =
+        (OutputMode == kOutputFiles && FileName == CurrentFileName) ||
+        (partial_ && (FileName == partial_->Target || FileName == partial_->Temp)) ||
+        FileName == PartialFileName();
+    if (!outputPath) return ListedPath(FileName);
+    if (!StoredName.empty()) return ListedPath(StoredName);
+    // Without the stored name in hand, the part below the destination is it.
+    if (!ExtractDir.empty() && FileName.rfind(ExtractDir, 0) == 0)
+        return ListedPath(FileName.substr(ExtractDir.size()));
+    return ArchiveFile;
+}
+
+void TUnBase::ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                          const std::string& VolumeID, int MsgId) {
+    TZipCommon::ReportError(LineName(FileName), ExtendedMsg, VolumeID, MsgId);
 }
 
 void TUnBase::ReportHeaderDamage(std::int64_t Offset, int MsgId) {

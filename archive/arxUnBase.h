@@ -152,6 +152,14 @@ public:
     // archive ends before its end (25236), says so: the archive in hand and
     // the offset of that header; the members after it are not extracted.
     void ReportHeaderDamage(std::int64_t Offset, int MsgId);
+    // Every report names one of two things: a member, by its stored path as
+    // the listing shows it ("/" between its folders), or the archive (or a
+    // volume of it). A member's output path or temporary file passed by a
+    // reader is turned into the member's stored path here (LineName).
+    void ReportError(const std::string& FileName, const std::string& ExtendedMsg,
+                     const std::string& VolumeID, int MsgId) override;
+    // The name a report gives for FileName (see ReportError).
+    std::string LineName(const std::string& FileName) const;
     // The extraction's answer to a declined volume: the volume is reported
     // by its name, without a cancel of the run.
     void VolumeDeclined(const std::string& Volume) override;

@@ -232,7 +232,9 @@ void TFPrincipal::BuildExtractPage() {
 }
 
 // What every reader of the page does for a run: progress on the main bar,
-// every report a line of the error window, the next volume of a set taken
+// every report a line of the error window (the archive's name heads the
+// run's lines once; each line names a member by its stored path, or the
+// archive or one of its volumes), the next volume of a set taken
 // when it exists, a password asked for, the stop request honoured.
 void TFPrincipal::SetUpReader(TUnBase& reader) {
     reader.OnProgress = [this, &reader](TZipCommon& sender, std::uint8_t byFile,
@@ -240,8 +242,9 @@ void TFPrincipal::SetUpReader(TUnBase& reader) {
         MiUnzipProgress(sender, byFile, byArchive);
         ExtraerHandOff(reader);
     };
-    reader.OnError = [](TZipCommon&, const std::string& fileName, const std::string& extended,
-                        const std::string&, int code) {
+    reader.OnError = [](TZipCommon& sender, const std::string& fileName,
+                        const std::string& extended, const std::string&, int code) {
+        if (FErrores->LineCount() == 0) FErrores->Agrega(sender.ArchiveFile);
         std::string line = fileName + ": " + ArxMessageText(code);
         if (!extended.empty()) line += " (" + extended + ")";
         FErrores->Agrega(line);

@@ -418,7 +418,7 @@ void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
 }
 
 void TUnARJ::EndUnfinished() {
-    if (continued_.active) ReportError(continued_.path, "", VolumeName, kMsgReadError);
+    if (continued_.active) ReportError(continued_.stored, "", VolumeName, kMsgReadError);
     continued_ = {};
 }
 

@@ -450,8 +450,7 @@ bool TUnGZip::OpenSink(const std::uint8_t* data, std::int64_t count) {
                     return true;
                 }
             }
-            ReportError(tempFile_.empty() ? GetTempDir() : tempFile_, "", ArchiveFile,
-                        kMsgOpenError);
+            ReportError(StoredName, "", ArchiveFile, kMsgOpenError);
             DropTemporary();
         }
     }

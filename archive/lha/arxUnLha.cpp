@@ -96,8 +96,8 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
             target.pop_back();
         SetCurrentFileName(header.Name.substr(0, bar));
         if (CurrentNameRefused) return;
-        ReportError(OutputMode == kOutputFiles ? CurrentFileName : header.Name.substr(0, bar),
-                    "symbolic link to " + target, ArchiveFile, kMsgUnknownFileType);
+        ReportError(header.Name.substr(0, bar), "symbolic link to " + target, ArchiveFile,
+                    kMsgUnknownFileType);
         return;
     }
     SetCurrentFileName(header.Name);

@@ -542,8 +542,8 @@ int TUnRar::ProcessOne(const TRarEngine& engine, void* handle, const TRarMember&
         // Refused like the tar reader's links: nothing is made for it.
         SetCurrentFileName(member.Name);
         if (!CurrentNameRefused)
-            ReportError(OutputMode == kOutputFiles ? CurrentFileName : member.Name,
-                        "symbolic link to " + member.LinkTarget, ArchiveFile, kMsgUnknownFileType);
+            ReportError(member.Name, "symbolic link to " + member.LinkTarget, ArchiveFile,
+                        kMsgUnknownFileType);
         const int result = engine.ProcessFile(handle, RAR_SKIP, nullptr, nullptr);
         MemberDone({member.Packed, member.Flags});
         return result;

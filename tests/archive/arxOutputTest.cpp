@@ -468,7 +468,7 @@ TEST(MemberOutput, AFileMadeByTheBeginHandlerIsAskedAbout) {
     }
 }
 
-// An output that cannot be created says why and for which file.
+// An output that cannot be created says why and for which member.
 TEST(MemberOutput, AnOpenFailureNamesTheReasonAndTheFile) {
     struct Case {
         const char* title;
@@ -498,8 +498,11 @@ TEST(MemberOutput, AnOpenFailureNamesTheReasonAndTheFile) {
         ASSERT_EQ(run.reports.size(), 1u);
         const test::Report& report = run.reports[0];
         EXPECT_EQ(report.code, kMsgOpenError);
-        EXPECT_EQ(report.extendedMsg, report.fileName + ": " + c.reason);
-        EXPECT_NE(report.fileName.find(out.Path()), std::string::npos);
+        // The member as the listing shows it; the reason alone, no output path.
+        std::string listed = c.member;
+        std::replace(listed.begin(), listed.end(), '\\', '/');
+        EXPECT_EQ(report.fileName, listed);
+        EXPECT_EQ(report.extendedMsg, c.reason);
     }
 }
 

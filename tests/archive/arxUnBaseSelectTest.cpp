@@ -390,6 +390,8 @@ struct PasswordAnswer {
 
 TEST(UnBasePassword, GetPassword) {
     const std::string member = "/out/secret.txt";
+    // Reports name the member as stored, never its output path.
+    const std::string stored = "secret.txt";
     const std::string archive = "/in/a.zip";
     struct Case {
         std::string title;
@@ -420,7 +422,7 @@ TEST(UnBasePassword, GetPassword) {
         {.title = "no handler",
          .passwords = {"a"},
          .tried = {"", "a"},
-         .reports = {{member, "OnGetPassword", archive, kMsgEventNotAssigned}},
+         .reports = {{stored, "OnGetPassword", archive, kMsgEventNotAssigned}},
          .passwordsAfter = {"a"},
          .passwordAfter = "a"},
         {.title = "asked until right; the answer heads the list",
@@ -428,19 +430,19 @@ TEST(UnBasePassword, GetPassword) {
          .answers = std::vector<PasswordAnswer>{{"x"}, {"right"}},
          .result = true,
          .tried = {"", "a", "x", "right"},
-         .reports = {{member, "x", archive, kMsgInvalidPassword}},
+         .reports = {{stored, "x", archive, kMsgInvalidPassword}},
          .passwordsAfter = {"right", "a"},
          .passwordAfter = "right"},
         {.title = "asked PasswordAttempts times",
          .answers = std::vector<PasswordAnswer>{{"x"}, {"y"}, {"z"}},
          .attempts = 2,
          .tried = {"", "x", "y"},
-         .reports = {{member, "x", archive, kMsgInvalidPassword},
-                     {member, "y", archive, kMsgInvalidPassword}}},
+         .reports = {{stored, "x", archive, kMsgInvalidPassword},
+                     {stored, "y", archive, kMsgInvalidPassword}}},
         {.title = "the user gives up",
          .answers = std::vector<PasswordAnswer>{{"right", false}},
          .tried = {""},
-         .reports = {{member, "User canceled", archive, kMsgInvalidPassword}}},
+         .reports = {{stored, "User canceled", archive, kMsgInvalidPassword}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -449,6 +451,7 @@ TEST(UnBasePassword, GetPassword) {
         RecordReports(arx, reports);
         arx.ArchiveFile = archive;
         arx.CurrentFileName = member;
+        arx.StoredName = stored;
         arx.Password = c.password;
         arx.Passwords = c.passwords;
         arx.PasswordAttempts = c.attempts;
@@ -573,7 +576,7 @@ TEST(UnBaseCrc, CheckCrc) {
             codes.push_back(r.code);
         EXPECT_EQ(codes, c.codes);
         if (!reports.empty()) {
-            EXPECT_EQ(reports[0].fileName, "/out/f");
+            EXPECT_EQ(reports[0].fileName, "d/f"); // as stored, "/" between folders
         }
     }
 }

@@ -476,7 +476,14 @@ TEST_F(ExtractPageTest, DamagedMemberReachesTheErrorWindow) {
     FPrincipal->BBExtraerClick();
     EXPECT_EQ(Status(), Extracted(1));
     EXPECT_EQ(recorder_.errorWindows, 1);
-    EXPECT_NE(ErrorLines().find("alpha.txt"), std::string::npos) << ErrorLines();
+    // The archive heads the lines once; the member is named as stored, with
+    // its reason, never by its place in the destination.
+    const std::string lines = ErrorLines();
+    EXPECT_EQ(lines.rfind(damaged.string() + "\n", 0), 0u) << lines;
+    EXPECT_EQ(lines.find(damaged.string(), 1), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\nalpha.txt: " + ArxMessageText(kMsgCrcFailed)), std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find(destination_.string()), std::string::npos) << lines;
 }
 
 // A RAR archive goes to the RAR reader and its module, which the program

@@ -226,10 +226,9 @@ TEST(UnArjPasswords, AWrongPasswordIsSaidOncePerAttemptAndWritesNothing) {
         EXPECT_EQ(run.reader.Extract(), 0);
         EXPECT_EQ(run.record.passwordQuestions, 2);
         // Three attempts on alpha.txt; beta.txt is given up with one report.
-        const std::pair<int, std::string> alpha{kMsgInvalidPassword, out.File("alpha.txt")};
-        EXPECT_EQ(run.record.errors,
-                  (std::vector<std::pair<int, std::string>>{
-                      alpha, alpha, alpha, {kMsgInvalidPassword, out.File("beta.txt")}}))
+        const std::pair<int, std::string> alpha{kMsgInvalidPassword, "alpha.txt"};
+        EXPECT_EQ(run.record.errors, (std::vector<std::pair<int, std::string>>{
+                                         alpha, alpha, alpha, {kMsgInvalidPassword, "beta.txt"}}))
             << run.record.Text();
         EXPECT_EQ(out.Count(), 0u);
     }
@@ -323,9 +322,9 @@ TEST(UnArjVolumes, WithoutTheNextVolumeTheRunEndsNamingIt) {
         };
         EXPECT_EQ(run.reader.Extract(), 0) << run.record.Text();
         EXPECT_EQ(asked, std::vector<std::string>{out.File(c.missing)});
-        EXPECT_EQ(run.record.errors, (std::vector<std::pair<int, std::string>>{
-                                         {kMsgFileNotFound, out.File(c.missing)},
-                                         {kMsgReadError, out.File("x/random.bin")}}))
+        EXPECT_EQ(run.record.errors,
+                  (std::vector<std::pair<int, std::string>>{{kMsgFileNotFound, out.File(c.missing)},
+                                                            {kMsgReadError, "random.bin"}}))
             << run.record.Text();
         EXPECT_LT(ReadBytes(out.File("x/random.bin")).size(), 24000u);
     }

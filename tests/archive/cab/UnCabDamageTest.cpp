@@ -64,7 +64,7 @@ TEST(UnCabDamage, MembersBeforeTheDamagedBlockAreWholeAndTheRestNamed) {
         ASSERT_EQ(run.errors.size(), c.named.size()) << run.ErrorText();
         for (std::size_t i = 0; i < c.named.size(); ++i) {
             EXPECT_EQ(run.errors[i].code, kMsgCorruptInput);
-            EXPECT_EQ(run.errors[i].fileName, out.File(c.named[i])) << run.ErrorText();
+            EXPECT_EQ(run.errors[i].fileName, c.named[i]) << run.ErrorText();
         }
     }
 }

@@ -175,9 +175,9 @@ TEST_F(UnCabTest, MissingNextCabinetIsReported) {
     EXPECT_EQ(run.errors[0].code, kMsgFileNotFound);
     EXPECT_EQ(run.errors[0].fileName, set.File("span2.cab"));
     EXPECT_EQ(run.errors[1].code, kMsgReadError);
-    EXPECT_EQ(run.errors[1].fileName, out.File("one.txt"));
+    EXPECT_EQ(run.errors[1].fileName, "one.txt");
     EXPECT_EQ(run.errors[2].code, kMsgReadError);
-    EXPECT_EQ(run.errors[2].fileName, out.File("span.txt"));
+    EXPECT_EQ(run.errors[2].fileName, "span.txt");
     if (fs::exists(out.File("one.txt"))) {
         EXPECT_NE(ModifiedText(out.File("one.txt")).substr(0, 4), "1980");
     }

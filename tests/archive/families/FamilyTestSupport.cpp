@@ -34,8 +34,11 @@ FamilyRun::FamilyRun(const std::string& archive, const std::string& destination)
     reader->FileSpec = {"*"};
     reader->UseStoredDirs = true;
     reader->CreateStoredDirs = true;
-    reader->OnError = [this](TZipCommon&, const std::string& name, const std::string&,
-                             const std::string&, int code) { errors.emplace_back(name, code); };
+    reader->OnError = [this](TZipCommon&, const std::string& name, const std::string& reason,
+                             const std::string&, int code) {
+        errors.emplace_back(name, code);
+        reasons.push_back(reason);
+    };
     reader->OnNextVolume = [](TZipCommon&, std::string&, int, bool exists, bool& cancel) {
         cancel = !exists;
     };

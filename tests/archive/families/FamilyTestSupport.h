@@ -19,6 +19,7 @@ namespace sorvane::test {
 struct FamilyRun {
     std::unique_ptr<TUnBase> reader;
     std::vector<std::pair<std::string, int>> errors; // file name, code
+    std::vector<std::string> reasons;                // the extended text of each
     FamilyRun(const std::string& archive, const std::string& destination);
     int Count(int code) const;
     std::string Text() const;

@@ -164,5 +164,56 @@ TEST_F(Outcomes, EveryFamilySaysWhereADamagedArchiveStops) {
     }
 }
 
+// Every report of a run names a member by its stored path as the listing
+// shows it ("/" between folders), or the archive itself: never the
+// destination, a member's place in it or a temporary file, and its reason
+// names none of them either.
+TEST_F(Outcomes, EveryLineNamesAStoredMemberOrTheArchive) {
+    struct Case {
+        const char* fixture;
+        int code;
+        const char* named; // the stored path a line must name; "" for the archive
+    };
+    const Case cases[] = {
+        {"zip/cut-streamed.jar", kMsgBadFileHeader, "docs/top.txt"},
+        {"zip/cut-descriptor.zip", kMsgBadFileHeader, "beta.txt"},
+        {"damaged/tar-cut-padding.tar", kMsgReadError, ""},
+        {"untargz/gnu.tar", kMsgUnknownFileType, "link-to-alpha"},
+        {"rar/link.rar", kMsgUnknownFileType, "link-to-alpha"},
+        {"rar/damaged-data.rar", kMsgCrcFailed, "docs/alpha.txt"},
+        {"rar/damaged-cut.rar", kMsgReadError, "Ünïcode/bêta.txt"},
+        {"cab/flipped-block.cab", kMsgCorruptInput, "m2.txt"},
+        {"untargz/crc.tgz", kMsgCrcFailed, "a/big.txt"},
+        {"untargz/flipped.tgz", kMsgCorruptInput, "a/big.txt"},
+        {"damaged/arj-no-end.arj", kMsgReadError, ""},
+        {"damaged/arj-bad-header.arj", kMsgBadFileHeader, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempFolder out;
+        const std::string archive = DataPath(c.fixture);
+        FamilyRun run(archive, out.Path());
+        ASSERT_NE(run.reader, nullptr);
+        run.reader->Extract();
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_GE(run.Count(c.code), 1) << run.Text();
+        bool namedSeen = false;
+        for (std::size_t i = 0; i < run.errors.size(); ++i) {
+            const std::string& name = run.errors[i].first;
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(name.empty());
+            if (name != archive) {
+                EXPECT_NE(name.front(), '/') << run.Text();
+                EXPECT_EQ(name.find('\\'), std::string::npos) << run.Text();
+            }
+            EXPECT_EQ(name.find(out.Path()), std::string::npos) << run.Text();
+            EXPECT_EQ(run.reasons[i].find(out.Path()), std::string::npos) << run.reasons[i];
+            EXPECT_EQ(name.find(".sorvane-partial"), std::string::npos) << run.Text();
+            namedSeen = namedSeen || name == (*c.named != '\0' ? std::string(c.named) : archive);
+        }
+        EXPECT_TRUE(namedSeen) << run.Text();
+    }
+}
+
 } // namespace
 } // namespace sorvane::test

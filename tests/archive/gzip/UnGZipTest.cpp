@@ -201,7 +201,7 @@ TEST(UnGZipNested, ACutTarGivesItsWholeMembersAndNamesTheArchiveOnce) {
 // the intermediate tar or a file of the destination. Fixtures:
 // make-damaged.sh.
 TEST(UnGZipNested, ABrokenStreamWritesNoMemberAndNamesEach) {
-    const std::vector<std::string> all = {"a\\big.txt", "a\\readme", "b\\readme"};
+    const std::vector<std::string> all = {"a/big.txt", "a/readme", "b/readme"};
     struct Case {
         const char* fixture;
         int code;
@@ -209,9 +209,9 @@ TEST(UnGZipNested, ABrokenStreamWritesNoMemberAndNamesEach) {
     };
     const std::vector<Case> cases = {
         {"untargz/crc.tgz", kMsgCrcFailed, all},
-        {"untargz/flipped.tgz", kMsgCorruptInput, {"a\\big.txt"}},
+        {"untargz/flipped.tgz", kMsgCorruptInput, {"a/big.txt"}},
         {"untargz/runs-off.tgz", kMsgEofNotFound2, all},
-        {"untargz/flipped.tar.Z", kMsgCorruptInput, {"a\\big.txt"}},
+        {"untargz/flipped.tar.Z", kMsgCorruptInput, {"a/big.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

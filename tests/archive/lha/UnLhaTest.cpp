@@ -233,7 +233,7 @@ TEST(UnLhaDamage, MemberCutShortIsReportedAndNotCounted) {
     const auto expected = ExpectedExtractions(kExpected);
     for (const Case& c :
          {Case{"zeros-lh5.lzh", "zeros.bin"}, Case{"zeros-lh7.lzh", "zeros.bin"},
-          Case{"jlha-2.lzh", "docs\\sub\\deep.txt"}, Case{"jlha-1.lzh", "docs\\sub\\deep.txt"}}) {
+          Case{"jlha-2.lzh", "docs/sub/deep.txt"}, Case{"jlha-1.lzh", "docs/sub/deep.txt"}}) {
         SCOPED_TRACE(c.fixture);
         auto bytes = Fixture(c.fixture);
         bytes.resize(bytes.size() - 2); // without the end mark and the last data byte
@@ -289,7 +289,7 @@ TEST(UnLhaLinks, LinksAreRefusedAndNothingIsMadeForThem) {
         EXPECT_EQ(run.reader.Extract(), 2);
         ASSERT_EQ(run.errors.size(), 1u) << run.ErrorText();
         EXPECT_EQ(run.errors[0].code, kMsgUnknownFileType);
-        EXPECT_EQ(run.errors[0].fileName, out.File("dir2/symlink1"));
+        EXPECT_EQ(run.errors[0].fileName, "dir2/symlink1");
         EXPECT_EQ(run.errors[0].extended, "symbolic link to ../top.txt");
         EXPECT_FALSE(fs::exists(fs::symlink_status(out.File("dir2"))));
         EXPECT_EQ(FilesBelow(out.Path()),

@@ -96,7 +96,7 @@ TEST(UnRarNames, LinksAreRefusedAndNothingIsMadeForThem) {
     EXPECT_EQ(run.reader->Extract(), 2);
     ASSERT_EQ(run.errors.size(), 1u) << run.ErrorText();
     EXPECT_EQ(run.errors[0].code, kMsgUnknownFileType);
-    EXPECT_EQ(run.errors[0].fileName, out.File("link-to-alpha"));
+    EXPECT_EQ(run.errors[0].fileName, "link-to-alpha");
     EXPECT_EQ(run.errors[0].extended, "symbolic link to alpha.txt");
     EXPECT_FALSE(fs::exists(fs::symlink_status(out.File("link-to-alpha"))));
     EXPECT_EQ(FilesBelow(out.Path()), (std::vector<std::string>{"alpha.txt", "beta.txt"}));

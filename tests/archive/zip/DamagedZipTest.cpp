@@ -41,7 +41,7 @@ TEST(UnZipDamaged, DamageIsSaidFirstAndEveryReadableMemberComesOutWhole) {
         {"cut-streamed.jar",
          "x.jar",
          {"META-INF/MANIFEST.MF", "alpha.txt", "docs/sub/deep.txt"},
-         "docs\\top.txt"},
+         "docs/top.txt"},
         {"cut-descriptor.zip", "descriptor.zip", {"alpha.txt"}, "beta.txt"},
         {"name0-entry.jar",
          "x.jar",

@@ -185,10 +185,10 @@ TEST(UnZipPasswords, MembersSkippedAfterFailedAttemptsAreListed) {
     ASSERT_EQ(run.errors.size(), 4u) << run.ErrorText();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(run.errors[i].code, kMsgInvalidPassword);
-        EXPECT_EQ(run.errors[i].fileName, out.File("alpha.txt"));
+        EXPECT_EQ(run.errors[i].fileName, "alpha.txt");
     }
     EXPECT_EQ(run.errors[3].code, kMsgPasswordFailed);
-    EXPECT_EQ(run.errors[3].fileName, out.File("beta.txt"));
+    EXPECT_EQ(run.errors[3].fileName, "beta.txt");
     EXPECT_EQ(out.Count(), 0u);
 }
 

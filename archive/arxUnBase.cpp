@@ -101,6 +101,7 @@ int TUnBase::TestFiles() {
 
 int TUnBase::RunPass(std::uint8_t mode) {
     OutputMode = mode;
+    sweptFolders_.clear();
     std::unique_ptr<TArxBaseStream> stream;
     RunFailed = false;
     if (!OpenArchive(stream)) {
@@ -336,28 +337,27 @@ bool TUnBase::OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std:
         const std::string folder = FolderOf(FileName);
         std::string reason = NameTooLong(FileName);
         // The folder of the member before is not looked up again.
-        if (reason.empty() && !folder.empty() && folder != lastFolder_) {
+        if (reason.empty() && folder != lastFolder_) {
             lastFolder_.clear();
-            if (CreateFolderPath(folder, file.Folders))
+            if (folder.empty() || CreateFolderPath(folder, file.Folders)) {
                 lastFolder_ = folder;
-            else
+                SweepFolder(folder, file.Folders);
+            } else {
                 reason = std::strerror(errno != 0 ? errno : ENOTDIR);
+            }
         }
         int fd = -1;
         if (reason.empty()) {
-            // A new name gets a file with no name yet, named only when it
-            // passes (a killed run leaves nothing); a name in use, or a file
-            // system without unnamed files, gets a named temporary file.
-            struct stat info {};
-            const bool checked = FileName == checkedMissing_;
+            // A file with no name yet, named only when it passes (a name in
+            // use through a temporary name held while it exists), so a
+            // killed run leaves nothing; a file system without unnamed files
+            // gets a named temporary file.
             checkedMissing_.clear();
-            if (checked || (::lstat(FileName.c_str(), &info) != 0 && errno == ENOENT)) {
-                fd = OpenUnnamedFileIn(folder);
-                if (fd < 0 && errno == ENOENT && !folder.empty()) {
-                    // The folder went away since the member before.
-                    lastFolder_.clear();
-                    if (CreateFolderPath(folder, file.Folders)) fd = OpenUnnamedFileIn(folder);
-                }
+            fd = OpenUnnamedFileIn(folder);
+            if (fd < 0 && errno == ENOENT && !folder.empty()) {
+                // The folder went away since the member before.
+                lastFolder_.clear();
+                if (CreateFolderPath(folder, file.Folders)) fd = OpenUnnamedFileIn(folder);
             }
             if (fd < 0) {
                 file.Temp = freeTemp_;
@@ -428,10 +428,19 @@ bool TUnBase::ContinueOutputFile(std::unique_ptr<TArxBaseStream>& Stream) {
 
 void TUnBase::DiscardPartial() {
     if (!partial_) return;
-    if (partial_->Fd >= 0) StreamFileClose(partial_->Fd);
+    // The name goes before the descriptor that holds it for this writer.
     if (!partial_->Temp.empty() && StreamFileDelete(partial_->Temp)) freeTemp_ = partial_->Temp;
+    if (partial_->Fd >= 0) StreamFileClose(partial_->Fd);
     RemoveFoldersOf(*partial_);
     partial_.reset();
+}
+
+void TUnBase::SweepFolder(const std::string& Folder, const std::vector<std::string>& Made) {
+    // A folder made just now holds nothing left behind.
+    const std::string path =
+        Folder.size() > 1 && Folder.back() == '/' ? Folder.substr(0, Folder.size() - 1) : Folder;
+    if (sweptFolders_.insert(Folder).second && (Made.empty() || Made.back() != path))
+        RemoveAbandonedFiles(Folder, kPartialFilePrefix);
 }
 
 void TUnBase::RemoveFoldersOf(const TPartialFile& file) {
@@ -463,24 +472,24 @@ bool TUnBase::FinishMember(bool Passed, bool Whole) {
         ApplyAttrDate(file.Fd, file.Attr, file.UnixTime, file.Nanoseconds, file.DosDate);
     }
     // What the file system could not keep shows at the close (NFS, a
-    // quota): it is looked at before the member takes its name. A file with
-    // no name keeps its descriptor for the link, so a duplicate is closed.
-    const int closeError =
-        file.Temp.empty() ? StreamFileCloseDuplicate(file.Fd) : StreamFileCloseChecked(file.Fd);
+    // quota): it is looked at before the member takes its name. The file
+    // keeps its descriptor for the link, and a named one the lock that holds
+    // it for this writer until its rename, so a duplicate is closed.
+    const int closeError = StreamFileCloseDuplicate(file.Fd);
     if (closeError != 0) {
-        if (file.Temp.empty()) StreamFileClose(file.Fd);
         if (!file.Temp.empty() && StreamFileDelete(file.Temp)) freeTemp_ = file.Temp;
+        StreamFileClose(file.Fd);
         RemoveFoldersOf(file);
         ReportError(file.Target, StreamFileErrorText(closeError), ArchiveFile, kMsgCloseError);
         return false;
     }
     std::string reason;
-    const bool named = file.Temp.empty()
-                           ? NameUnnamedFile(file.Fd, file.Target, kPartialFilePrefix, reason)
-                           : ReplaceByRename(file.Temp, file.Target, reason);
-    if (file.Temp.empty()) StreamFileClose(file.Fd);
+    const bool named = file.Temp.empty() ? NameUnnamedFile(file.Fd, file.Target, kPartialFilePrefix,
+                                                           reason, &freeTemp_)
+                                         : ReplaceByRename(file.Temp, file.Target, reason);
+    if (!named && !file.Temp.empty()) StreamFileDelete(file.Temp);
+    StreamFileClose(file.Fd);
     if (!named) {
-        if (!file.Temp.empty()) StreamFileDelete(file.Temp);
         ReportError(file.Target, reason, ArchiveFile, kMsgWriteError);
         return false;
     }

@@ -109,11 +109,13 @@ public:
     // May the current member be written. It counts only once it stands
     // (FinishMember).
     bool CheckOverwrite(bool Force);
-    // The member's output. In mode 0 it is a new temporary file (see
-    // kPartialFilePrefix) in the folder of FileName, which is created now; the
-    // name itself is untouched until FinishMember renames the checked member
-    // onto it. A failure is reported here (25235 with the system's reason and
-    // the name) and gives false.
+    // The member's output. In mode 0 it is a new file with no name yet in
+    // the folder of FileName, which is created now (a named temporary file,
+    // see kPartialFilePrefix, where the file system has no unnamed files);
+    // the name itself is untouched until FinishMember puts the checked member
+    // on it. The first member of a run that goes into a folder already there
+    // removes the temporary files writers now gone left in it. A failure is reported here (25235
+    // with the system's reason and the name) and gives false.
     bool OpenOutputFile(std::unique_ptr<TArxBaseStream>& Stream, const std::string& FileName,
                         const std::string& StoredName);
     // The member's verdict, after SetFileAttrDate. In mode 0 a passed member's
@@ -225,6 +227,9 @@ private:
     void DiscardPartial();
     // Removes the folders made for a member's file that did not stand.
     void RemoveFoldersOf(const TPartialFile& file);
+    // Removes, once a run, the temporary files a writer now gone left in the
+    // folder a member goes into, unless the run has just made it (`Made`).
+    void SweepFolder(const std::string& Folder, const std::vector<std::string>& Made);
     void ReportOpenFailure(const std::string& FileName, const std::string& Reason);
 
     std::optional<TPartialFile> partial_;
@@ -235,6 +240,8 @@ private:
     // The last temporary name given up, tried first for the next member
     // that needs one.
     std::string freeTemp_;
+    // The folders swept in this run (SweepFolder).
+    std::set<std::string> sweptFolders_;
     // The folder members of the run, made and dated when it ends.
     struct TFolderMember {
         std::string Path; // without its trailing "/"

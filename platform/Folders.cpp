@@ -1,6 +1,6 @@
-// Folder creation and removal, renames, deletes, temporary files and open-file
-// facts over mkdir, rmdir, renameat2, link, linkat, unlink, mkostemp,
-// O_TMPFILE and statx.
+// Folder creation and removal, renames, deletes, temporary files, the
+// writer's lock on them and open-file facts over mkdir, rmdir, renameat2,
+// link, linkat, unlink, mkostemp, O_TMPFILE, F_OFD_SETLK and statx.
 #include "platform/Folders.h"
 
 #include "platform/Directory.h"
@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,15 @@ int LinkOpenFile(int fd, const char* name) {
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return -1;
     emptyPathRefused.store(true, std::memory_order_relaxed);
     return 0;
+}
+
+// Holds a file just created under a name for its writer; false when a sweep
+// got to it first (it holds it, or has removed the name already). A file
+// system without locks leaves it unheld, which no sweep there can take either.
+bool HeldWhileNamed(int fd) {
+    if (!HoldForWriter(fd)) return errno != EAGAIN && errno != EACCES;
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
 bool MakeFolderPath(const std::string& path, std::vector<std::string>* created) {
@@ -159,9 +170,14 @@ int CreateNewFileIn(const std::string& dir, const std::string& prefix, std::stri
             RandomTail(name, stem);
         const int fd =
             ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        if (fd >= 0 && HeldWhileNamed(fd)) {
             path = name;
             return fd;
+        }
+        if (fd >= 0) {
+            // A sweep took the new name before it was held: another one.
+            ::close(fd);
+            errno = EEXIST;
         }
         if (errno != EEXIST && !reused) break;
     }
@@ -200,21 +216,32 @@ int OpenUnnamedFileIn(const std::string& dir) {
 }
 
 bool NameUnnamedFile(int fd, const std::string& target, const std::string& prefix,
-                     std::string& reason) {
+                     std::string& reason, std::string* temp) {
     if (LinkOpenFile(fd, target.c_str()) == 0) return true;
     if (errno == EEXIST && prefix.find('/') == std::string::npos) {
-        // The name is taken: a temporary name first, then the rename that
-        // replaces the entry whole.
+        // The name is taken: a temporary name, held for this writer while it
+        // exists, then the rename that replaces the entry whole.
+        HoldForWriter(fd);
         const auto slash = target.find_last_of('/');
-        std::string temp =
+        std::string name =
             (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + prefix;
-        const std::size_t stem = temp.size();
+        const std::size_t stem = name.size();
+        // A name the caller gave up in this folder is tried first.
+        const bool reuse = temp != nullptr && temp->size() == stem + 6 &&
+                           temp->compare(0, stem, name) == 0 &&
+                           temp->find('/', stem) == std::string::npos;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            RandomTail(temp, stem);
-            if (LinkOpenFile(fd, temp.c_str()) == 0) {
-                if (ReplaceByRename(temp, target, reason)) return true;
+            if (attempt == 0 && reuse)
+                name = *temp;
+            else
+                RandomTail(name, stem);
+            if (LinkOpenFile(fd, name.c_str()) == 0) {
+                if (ReplaceByRename(name, target, reason)) {
+                    if (temp != nullptr) *temp = name;
+                    return true;
+                }
                 const int error = errno;
-                ::unlink(temp.c_str());
+                ::unlink(name.c_str());
                 errno = error;
                 return false;
             }
@@ -223,6 +250,53 @@ bool NameUnnamedFile(int fd, const std::string& target, const std::string& prefi
     }
     reason = std::strerror(errno);
     return false;
+}
+
+bool HoldForWriter(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+namespace {
+
+// Removes the entry `name` of the folder open on `dir` when it is a regular
+// file nobody holds: it is opened, locked for reading (which a writer's lock
+// refuses) and removed only while the name still leads to that file.
+bool RemoveWhenAbandoned(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened {
+    }, named{};
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::fcntl(fd, F_OFD_SETLK, &lock) == 0 &&
+        ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        removed = ::unlinkat(dir, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+int RemoveAbandonedFiles(const std::string& dir, const std::string& prefix) {
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        if (RemoveWhenAbandoned(::dirfd(folder), entry->d_name)) ++removed;
+    }
+    ::closedir(folder);
+    return removed;
 }
 
 std::string CreateTempFolderIn(const std::string& dir, const std::string& prefix) {

@@ -49,6 +49,8 @@ std::string CreateTempFileIn(const std::string& dir, const std::string& prefix);
 // When `path` comes in holding a name of that form in `dir` (one the caller
 // made before and has since removed or renamed away), that name is tried
 // first, which is quicker to create than a new one.
+// The file is held for its writer (HoldForWriter) from the start, so a sweep
+// (RemoveAbandonedFiles) never takes it while this process has it open.
 int CreateNewFileIn(const std::string& dir, const std::string& prefix, std::string& path,
                     std::string& reason);
 // Renames `from` onto `to`, replacing the directory entry `to` holds (a hard
@@ -66,12 +68,26 @@ bool ReplaceByRename(const std::string& from, const std::string& to, std::string
 // system has no unnamed files.
 int OpenUnnamedFileIn(const std::string& dir);
 // Gives the unnamed file open on `fd` the name `target` (linkat). When
-// something holds that name already, the file is linked under a unique
-// "<folder of target>/<prefix>XXXXXX" instead and renamed onto `target`,
-// replacing the directory entry as ReplaceByRename does. False with the
-// system's reason in `reason`; `target` is then as it was.
+// something holds that name already, the file is held for its writer
+// (HoldForWriter), linked under a unique "<folder of target>/<prefix>XXXXXX"
+// instead and renamed onto `target`, replacing the directory entry as
+// ReplaceByRename does. False with the system's reason in `reason`; `target`
+// is then as it was. `temp`, when given, is the temporary name tried first
+// (one of that form the caller gave up before) and gets the one given up now.
 bool NameUnnamedFile(int fd, const std::string& target, const std::string& prefix,
-                     std::string& reason);
+                     std::string& reason, std::string* temp = nullptr);
+// Marks the file open on `fd` (for writing) as being written by this process:
+// an open-file-description lock over all of it (F_OFD_SETLK), held until the
+// last descriptor of that open file is closed, whatever happens to the
+// process. False when another open file holds it already (errno EAGAIN) or
+// the file system keeps no locks.
+bool HoldForWriter(int fd);
+// Removes every "<dir>/<prefix>XXXXXX" regular file whose writer is gone: one
+// nothing holds (HoldForWriter), found by taking a lock of its own before
+// the name is removed. A file held by a live process, one that cannot be
+// opened for reading, and anything but a regular file are left. The count
+// removed.
+int RemoveAbandonedFiles(const std::string& dir, const std::string& prefix);
 // The call OpenUnnamedFileIn makes, which tests replace to take the path of
 // a file system without unnamed files.
 struct UnnamedFileCalls {

@@ -186,18 +186,126 @@ void ExtractAndKill(const std::string& zip, const std::string& out, bool unnamed
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 
-// A run killed in the middle of a member leaves the user's file and one
-// temporary file named for what it is, nothing under the member's name.
-TEST(MemberOutput, AKilledRunLeavesOneClearlyNamedTemporaryFile) {
+// The write end of the pipe a child blocked in the middle of a member's
+// write tells its parent on (MidWriteBlock).
+int midWriteSignal = -1;
+
+// Writes the member's first chunk, tells the parent, and never returns: the
+// child is killed there.
+long MidWriteBlock(int fd, const void* buffer, unsigned long count) {
+    const long written = ::write(fd, buffer, count);
+    if (written > 0) {
+        [[maybe_unused]] const auto told = ::write(midWriteSignal, "w", 1);
+        for (;;)
+            ::pause();
+    }
+    return written;
+}
+
+// Extracts `zip` into `out` in a child process that is killed (SIGKILL) once
+// it has written the first chunk of a member, with unnamed files or, when
+// `unnamed` is false, as on a file system without them.
+void ExtractAndKillMidWrite(const std::string& zip, const std::string& out, bool unnamed) {
+    int signal[2];
+    ASSERT_EQ(::pipe(signal), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(signal[0]);
+        midWriteSignal = signal[1];
+        std::optional<NoUnnamedFiles> named;
+        if (!unnamed) named.emplace();
+        StreamFileSystemCalls().write = MidWriteBlock;
+        OutputRun run(zip, out);
+        run.driver.OverwriteMode = omOverwrite;
+        run.driver.Extract();
+        ::_exit(0);
+    }
+    ::close(signal[1]);
+    char told = 0;
+    const bool blocked = ::read(signal[0], &told, 1) == 1;
+    ::close(signal[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(blocked) << "the child ended before writing";
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// A run killed in the middle of a member that replaces the user's file
+// leaves the user's file as it was and nothing beside it; where the file
+// system has no unnamed files it leaves one temporary file named for what it
+// is, which the next run into that folder removes.
+TEST(MemberOutput, AKilledRunReplacingAFileLeavesOnlyTheUsersFile) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named temporary file");
+        TempFolder work, out;
+        test::WriteText(work.File("a.zip"), test::MakeStoredZip({{"alpha.txt", BigText()}}));
+        PlaceUsersFile(out);
+        const FileState before = StateOf(out.File("alpha.txt"));
+        ASSERT_NO_FATAL_FAILURE(ExtractAndKillMidWrite(work.File("a.zip"), out.Path(), unnamed));
+        EXPECT_EQ(StateOf(out.File("alpha.txt")), before);
+        const std::vector<std::string> entries = Entries(out.Path());
+        if (unnamed) {
+            EXPECT_EQ(entries, std::vector<std::string>{"alpha.txt"});
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].rfind(kPartialFilePrefix, 0), 0u) << entries[0];
+        test::WriteText(work.File("b.zip"), test::MakeStoredZip({{"beta.txt", "beta"}}));
+        OutputRun next(work.File("b.zip"), out.Path());
+        EXPECT_EQ(next.driver.Extract(), 1);
+        EXPECT_EQ(Entries(out.Path()), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    }
+}
+
+// The next extraction into a folder removes a temporary file whose writer is
+// gone and leaves one another process still holds as its writer; a folder
+// no member goes into is not swept.
+TEST(MemberOutput, AnAbandonedTemporaryFileIsRemovedAndAHeldOneLeft) {
     TempFolder work, out;
-    test::WriteText(work.File("a.zip"), test::MakeStoredZip({{"alpha.txt", BigText()}}));
-    PlaceUsersFile(out);
-    const FileState before = StateOf(out.File("alpha.txt"));
-    ASSERT_NO_FATAL_FAILURE(ExtractAndKill(work.File("a.zip"), out.Path()));
-    EXPECT_EQ(StateOf(out.File("alpha.txt")), before);
-    const std::vector<std::string> entries = Entries(out.Path());
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].rfind(kPartialFilePrefix, 0), 0u) << entries[0];
+    ASSERT_EQ(::mkdir(out.File("sub").c_str(), 0777), 0);
+    const std::string abandoned = std::string(kPartialFilePrefix) + "Dead01";
+    const std::string held = std::string(kPartialFilePrefix) + "Live01";
+    const std::string elsewhere = "sub/" + abandoned;
+    for (const std::string& name : {abandoned, held, elsewhere})
+        test::WriteText(out.File(name), "a member cut short");
+    // Another process holds one as its writer would, until the pipe closes.
+    int release[2], ready[2];
+    ASSERT_EQ(::pipe(release), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(release[1]);
+        const int fd = ::open(out.File(held).c_str(), O_RDWR);
+        const bool holds = fd >= 0 && HoldForWriter(fd);
+        [[maybe_unused]] const auto told = ::write(ready[1], holds ? "y" : "n", 1);
+        char none = 0;
+        [[maybe_unused]] const auto done = ::read(release[0], &none, 1);
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    ::close(ready[1]);
+    char holds = 0;
+    EXPECT_EQ(::read(ready[0], &holds, 1), 1);
+    EXPECT_EQ(holds, 'y');
+
+    test::WriteText(work.File("a.zip"), test::MakeStoredZip({{"alpha.txt", "alpha"}}));
+    OutputRun run(work.File("a.zip"), out.Path());
+    EXPECT_EQ(run.driver.Extract(), 1);
+    EXPECT_EQ(Entries(out.Path()), (std::vector<std::string>{held, "alpha.txt", "sub"}));
+    EXPECT_EQ(Entries(out.File("sub")), std::vector<std::string>{abandoned});
+
+    ::close(release[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    // Its writer gone, the next run removes it too.
+    OutputRun again(work.File("a.zip"), out.Path());
+    again.driver.OverwriteMode = omOverwrite;
+    EXPECT_EQ(again.driver.Extract(), 1);
+    EXPECT_EQ(Entries(out.Path()), (std::vector<std::string>{"alpha.txt", "sub"}));
 }
 
 // A reader that hands the base each part of a member continued in the next

@@ -64,10 +64,8 @@ template <class Decode>
 int RunMember(const std::uint8_t* data, std::size_t size, std::int64_t unpacked, Decode&& decode,
               TReads reads = TReads::Bounded, std::size_t step = 0) {
     MemberRig rig(data, size, unpacked, reads, step);
-    try {
-        decode(rig.io);
-    } catch (const E_RAISE&) {
-    }
+    // The decoders report through their result: one that throws fails here.
+    decode(rig.io);
     return 0;
 }
 

@@ -165,7 +165,7 @@ TDecodeResult TUnArc::DecodeMember(TArxBaseStream& stream, std::int64_t dataPos,
                                    TArxBaseStream* out, const TArcHeader& header,
                                    const std::string& name) {
     stream.Seek(dataPos, TSeekOrigin::Beginning);
-    TDecodeResult result = TDecodeResult::Corrupt;
+    TDecodeOutcome result = TDecodeResult::Corrupt;
     try {
         if (header.Method == 1 || header.Method == 2) {
             // Stored: never more than the declared size; data beyond it are
@@ -173,7 +173,7 @@ TDecodeResult TUnArc::DecodeMember(TArxBaseStream& stream, std::int64_t dataPos,
             result = CopyStored(stream, out, {std::min(header.PackedSize, header.UnpackedSize), 0},
                                 name, 16);
             if (result == TDecodeResult::Done && header.PackedSize > header.UnpackedSize)
-                throw E_RAISE(kMsgCorruptInput);
+                result = {TDecodeResult::Corrupt, kMsgCorruptInput};
         } else {
             TMemberIo io = MemberIo(stream, out, header.PackedSize, header.UnpackedSize, 16);
             switch (header.Method) {
@@ -194,11 +194,15 @@ TDecodeResult TUnArc::DecodeMember(TArxBaseStream& stream, std::int64_t dataPos,
             }
         }
     } catch (const E_RAISE& error) {
+        // The writer's own failures (a full disk) raise.
+        result = {TDecodeResult::Corrupt, error.Code()};
+    }
+    if (result.MsgCode != 0) {
         // A write failure was reported where it happened; the decoders'
         // other errors are reported here. Either ends the member.
-        if (error.Code() == kMsgWriteError || error.Code() == kMsgDiskFull)
+        if (result.MsgCode == kMsgWriteError || result.MsgCode == kMsgDiskFull)
             return TDecodeResult::WriteFailed;
-        ReportError(name, "", VolumeName, error.Code());
+        ReportError(name, "", VolumeName, result.MsgCode);
         return TDecodeResult::Corrupt;
     }
     if (GetCancel()) return TDecodeResult::Canceled;
@@ -207,7 +211,7 @@ TDecodeResult TUnArc::DecodeMember(TArxBaseStream& stream, std::int64_t dataPos,
         ReportError(name, "", VolumeName, kMsgReadError);
         return TDecodeResult::Corrupt;
     }
-    return result;
+    return result.Result;
 }
 
 } // namespace sorvane

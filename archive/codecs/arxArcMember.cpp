@@ -64,7 +64,10 @@ TArcOutput::TArcOutput(TMemberIo& io, TArcBuffers& buffers)
 
 void TArcOutput::Put(const std::uint8_t* data, std::int64_t count) {
     while (count > 0) {
-        if (left_ <= 0) Overflow();
+        if (left_ <= 0) {
+            Overflow();
+            return;
+        }
         const std::int64_t n = std::min({count, kBufferSize - fill_, left_});
         std::memcpy(buffer_.data() + fill_, data, static_cast<std::size_t>(n));
         fill_ += n;
@@ -80,12 +83,28 @@ void TArcOutput::Flush() {
     const std::int64_t count = fill_;
     fill_ = 0;
     const std::int64_t written = io_.Write ? io_.Write(buffer_.data(), count) : 0;
-    if (written != count) throw E_RAISE(kMsgWriteError);
+    if (written != count) Fail(kMsgWriteError);
 }
 
 void TArcOutput::Overflow() {
+    if (Failed()) return;
     Flush();
-    throw E_RAISE(kMsgCorruptInput);
+    Fail(kMsgCorruptInput);
+}
+
+void TArcOutput::Fail(int msgCode) {
+    // The first failure stands; no room is left, so every later byte comes
+    // to Overflow and is dropped.
+    if (!Failed()) failure_ = msgCode;
+    fill_ = 0;
+    left_ = 0;
+}
+
+TDecodeOutcome TArcOutput::Finish(const TArcInput& input) {
+    Flush();
+    if (!Failed()) return input.End();
+    return {failure_ == kMsgWriteError ? TDecodeResult::WriteFailed : TDecodeResult::Corrupt,
+            failure_};
 }
 
 void TArcRunLength::Put(std::uint8_t byte) {
@@ -105,14 +124,17 @@ void TArcRunLength::Put(std::uint8_t byte) {
     }
 }
 
-TDecodeResult ArcUnpack(TMemberIo& io, TArcBuffers& buffers) {
+TDecodeOutcome ArcUnpack(TMemberIo& io, TArcBuffers& buffers) {
     TArcInput input(io, buffers);
     TArcOutput output(io, buffers);
     TArcRunLength rle(output);
-    for (int c = input.Byte(); c >= 0; c = input.Byte())
+    // No byte is read past a failure of the output.
+    while (!output.Failed()) {
+        const int c = input.Byte();
+        if (c < 0) break;
         rle.Put(static_cast<std::uint8_t>(c));
-    output.Flush();
-    return input.End();
+    }
+    return output.Finish(input);
 }
 
 } // namespace sorvane

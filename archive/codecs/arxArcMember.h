@@ -50,8 +50,9 @@ private:
 };
 
 // The decoded output of one member: a 32,767-byte buffer written through
-// TMemberIo::Write. A byte past the declared size is corrupt input:
-// Put raises E_RAISE 25140 (after writing what fits).
+// TMemberIo::Write. A byte past the declared size is corrupt input: the
+// output fails with 25140 (after writing what fits); a failed write fails it
+// with 25136. A failed output takes nothing more.
 class TArcOutput {
 public:
     static constexpr std::int64_t kBufferSize = 32767;
@@ -59,25 +60,36 @@ public:
     // Writes through `buffers.output` (sized here once).
     TArcOutput(TMemberIo& io, TArcBuffers& buffers);
 
-    // Raises E_RAISE 25140 past the declared size, 25136 when a write failed.
+    // Fails with 25140 past the declared size, 25136 when a write failed.
     void Put(std::uint8_t byte) {
-        if (left_ <= 0) Overflow();
+        if (left_ <= 0) {
+            Overflow();
+            return;
+        }
         buffer_[static_cast<std::size_t>(fill_++)] = byte;
         --left_;
         if (fill_ == kBufferSize) Flush();
     }
     void Put(const std::uint8_t* data, std::int64_t count);
-    // Writes the buffered bytes; raises E_RAISE 25136 when the write failed.
+    // Writes the buffered bytes; fails with 25136 when the write failed.
     void Flush();
     std::int64_t Written() const { return declared_ - left_; }
+    // Whether a byte past the declared size or a failed write ended it.
+    bool Failed() const { return failure_ != 0; }
+    // The member's end once the decoder stops: the output's failure (a
+    // failed write as WriteFailed, reported by the writer), else the end the
+    // input tells, after the buffered bytes are written.
+    TDecodeOutcome Finish(const TArcInput& input);
 
 private:
-    [[noreturn]] void Overflow();
+    void Overflow();
+    void Fail(int msgCode);
 
     TMemberIo& io_;
     std::vector<std::uint8_t>& buffer_;
     std::int64_t fill_ = 0;
     std::int64_t declared_, left_;
+    int failure_ = 0;
 };
 
 // Run-length decoding in front of an output: 0x90 is the repeat marker;
@@ -113,7 +125,7 @@ private:
 };
 
 // Method 3: run-length decoding of the packed bytes; ends as TArcInput::End
-// tells. Raises E_RAISE as TArcOutput does.
-TDecodeResult ArcUnpack(TMemberIo& io, TArcBuffers& buffers);
+// tells, or with the failure of the output.
+TDecodeOutcome ArcUnpack(TMemberIo& io, TArcBuffers& buffers);
 
 } // namespace sorvane

@@ -25,9 +25,9 @@ public:
     TDecodeResult Decode(TMemberIo& Io);
 
     // The same on the reader's bounded I/O of the member (CRC width 16; see
-    // LzhStaticDecoder::Run): a failed write raises E_RAISE 25136.
-    TDecodeResult Run(TUnBase& Reader, TArxBaseStream& In, TArxBaseStream* Out,
-                      std::int64_t PackedSize, std::int64_t UnpackedSize);
+    // LzhStaticDecoder::Run): a failed write ends it WriteFailed with 25136.
+    TDecodeOutcome Run(TUnBase& Reader, TArxBaseStream& In, TArxBaseStream* Out,
+                       std::int64_t PackedSize, std::int64_t UnpackedSize);
 
 private:
     struct State;

@@ -172,10 +172,11 @@ public:
 
     // The same on the reader's bounded I/O of the member (TUnBase::MemberIo,
     // deciphered in modes 1 and 2, the running CRC of the set-up's width). A
-    // failed write raises E_RAISE 25136 (WriteOutput has reported it). A
-    // corrupt or short stream returns quietly: the member's verdict decides.
-    TDecodeResult Run(TUnBase& Reader, TArxBaseStream& In, TArxBaseStream* Out,
-                      std::int64_t PackedSize, std::int64_t UnpackedSize);
+    // failed write ends it WriteFailed with 25136 (WriteOutput has reported
+    // it). A corrupt or short stream returns quietly: the member's verdict
+    // decides.
+    TDecodeOutcome Run(TUnBase& Reader, TArxBaseStream& In, TArxBaseStream* Out,
+                       std::int64_t PackedSize, std::int64_t UnpackedSize);
 
 private:
     struct State;

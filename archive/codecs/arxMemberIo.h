@@ -17,6 +17,18 @@ enum class TDecodeResult : std::uint8_t {
     Canceled,    // the user stopped the run
 };
 
+// How the decoding of one member ended, with the message code of a decoder
+// that names its damage itself (0: the reader words the result its own way).
+struct TDecodeOutcome {
+    TDecodeResult Result = TDecodeResult::Done;
+    int MsgCode = 0;
+
+    TDecodeOutcome() = default;
+    // A plain result converts: the decoders that name no message return one.
+    TDecodeOutcome(TDecodeResult result, int msgCode = 0) : Result(result), MsgCode(msgCode) {}
+    bool operator==(TDecodeResult result) const { return Result == result; }
+};
+
 // The input and output of one member, bound by the reader.
 struct TMemberIo {
     // Packed bytes of the member: no decoder asks Read for more in all.

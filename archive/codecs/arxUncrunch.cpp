@@ -32,27 +32,29 @@ struct Entry {
 class StringTable {
 public:
     explicit StringTable(bool newHash) : newHash_(newHash) {
+        // The single bytes take their own hash slots or free ones: never fails.
         for (int c = 0; c < 256; ++c)
-            Add(kNoPredecessor, static_cast<std::uint8_t>(c));
+            static_cast<void>(Add(kNoPredecessor, static_cast<std::uint8_t>(c)));
         additions_ = 0;
     }
 
     const Entry& operator[](int code) const { return entries_[static_cast<std::size_t>(code)]; }
     bool Full() const { return additions_ >= kMaxAdditions; }
 
-    void Add(std::uint16_t predecessor, std::uint8_t follower) {
+    // False when the table is damaged: a chain without end or no free slot.
+    [[nodiscard]] bool Add(std::uint16_t predecessor, std::uint8_t follower) {
         int slot = CrunchHash(predecessor, follower, newHash_);
         if (entries_[static_cast<std::size_t>(slot)].used) {
             // The end of the slot's chain; links only ever go to slots that
             // were unused, so the chain ends.
             int end = slot;
             for (int steps = 0; entries_[static_cast<std::size_t>(end)].next != 0; ++steps) {
-                if (steps >= kTableSize) throw E_RAISE(kMsgCorruptInput);
+                if (steps >= kTableSize) return false;
                 end = entries_[static_cast<std::size_t>(end)].next;
             }
             slot = (end + kChainStep) & (kTableSize - 1);
             for (int probes = 0; entries_[static_cast<std::size_t>(slot)].used; ++probes) {
-                if (probes >= kTableSize) throw E_RAISE(kMsgCorruptInput);
+                if (probes >= kTableSize) return false;
                 slot = (slot + 1) & (kTableSize - 1);
             }
             entries_[static_cast<std::size_t>(end)].next = static_cast<std::uint16_t>(slot);
@@ -63,6 +65,7 @@ public:
         entry.predecessor = predecessor;
         entry.follower = follower;
         ++additions_;
+        return true;
     }
 
 private:
@@ -106,7 +109,7 @@ std::uint16_t CrunchHash(std::uint16_t predecessor, std::uint8_t follower, bool 
     return static_cast<std::uint16_t>(((key * key) >> 6) & 0x0FFFu);
 }
 
-TDecodeResult Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers) {
+TDecodeOutcome Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers) {
     TArcInput input(io, buffers);
     TArcOutput output(io, buffers);
     TArcSink sink(output, method != 5);
@@ -118,12 +121,14 @@ TDecodeResult Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
     const int first = codes.Next();
     if (first < 0) return input.End();
     // Only single bytes are in the table yet.
-    if (!table[first].used) throw E_RAISE(kMsgCorruptInput);
+    if (!table[first].used) return {TDecodeResult::Corrupt, kMsgCorruptInput};
     std::uint8_t finalChar = table[first].follower;
     sink.Put(finalChar);
     int previous = first;
 
-    for (int code = codes.Next(); code >= 0; code = codes.Next()) {
+    while (!output.Failed()) {
+        const int code = codes.Next();
+        if (code < 0) break;
         std::size_t depth = 0;
         int current = code;
         if (!table[code].used) {
@@ -133,8 +138,8 @@ TDecodeResult Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
         }
         for (;;) {
             const Entry& entry = table[current];
-            if (!entry.used) throw E_RAISE(kMsgCorruptInput);
-            if (depth >= kStackSize) throw E_RAISE(kMsgStackOverflow);
+            if (!entry.used) return {TDecodeResult::Corrupt, kMsgCorruptInput};
+            if (depth >= kStackSize) return {TDecodeResult::Corrupt, kMsgStackOverflow};
             stack[depth++] = entry.follower;
             if (entry.predecessor == kNoPredecessor) break;
             current = entry.predecessor;
@@ -142,11 +147,12 @@ TDecodeResult Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
         finalChar = stack[depth - 1];
         while (depth > 0)
             sink.Put(stack[--depth]);
-        if (!table.Full()) table.Add(static_cast<std::uint16_t>(previous), finalChar);
+        if (output.Failed()) break;
+        if (!table.Full() && !table.Add(static_cast<std::uint16_t>(previous), finalChar))
+            return {TDecodeResult::Corrupt, kMsgCorruptInput};
         previous = code;
     }
-    output.Flush();
-    return input.End();
+    return output.Finish(input);
 }
 
 } // namespace sorvane

@@ -16,9 +16,9 @@ namespace sorvane {
 std::uint16_t CrunchHash(std::uint16_t predecessor, std::uint8_t follower, bool newHash);
 
 // Decodes one crunched member (method 5, 6 or 7) through its I/O; stops at
-// the end of the packed data, and ends as TArcInput::End tells. Raises
-// E_RAISE with 25140 (a code outside the string table), 25305 (a string
-// longer than the 4,095-byte stack), or as TArcOutput does.
-TDecodeResult Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers);
+// the end of the packed data, and ends as TArcInput::End tells. Damage ends
+// it Corrupt with 25140 (a code outside the string table) or 25305 (a string
+// longer than the 4,095-byte stack), or as the TArcOutput fails.
+TDecodeOutcome Uncrunch(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers);
 
 } // namespace sorvane

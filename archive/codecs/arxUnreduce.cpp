@@ -37,8 +37,8 @@ struct Ring {
 
 } // namespace
 
-TDecodeResult Unreduce(TMemberIo& io, int factor) {
-    if (factor < 1 || factor > 4) throw E_RAISE(kMsgBadBlock);
+TDecodeOutcome Unreduce(TMemberIo& io, int factor) {
+    if (factor < 1 || factor > 4) return {TDecodeResult::Corrupt, kMsgBadBlock};
     TZipMemberInput input(io);
     TZipMemberOutput output(io);
     // A 6-bit count holds up to 63: sets of 64, zero-filled, so an index past

@@ -9,7 +9,7 @@ namespace sorvane {
 // Decodes one reduced member (factor = method - 1, 1..4) until the declared
 // unpacked size is produced or the packed data ends (Done; the checks
 // decide); InputEnded inside the follower sets; WriteFailed, Canceled.
-// Raises E_RAISE with 25116 for a factor outside 1..4.
-TDecodeResult Unreduce(TMemberIo& io, int factor);
+// A factor outside 1..4 ends it Corrupt with 25116.
+TDecodeOutcome Unreduce(TMemberIo& io, int factor);
 
 } // namespace sorvane

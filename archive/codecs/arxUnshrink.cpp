@@ -61,14 +61,15 @@ struct ShrinkTable {
     }
 };
 
-[[noreturn]] void Fail(TZipMemberOutput& output, int message) {
-    output.Flush();
-    throw E_RAISE(message);
+// Damage: the bytes decoded so far are written, then the member ends.
+TDecodeOutcome Fail(TZipMemberOutput& output, int message) {
+    static_cast<void>(output.Flush());
+    return {TDecodeResult::Corrupt, message};
 }
 
 } // namespace
 
-TDecodeResult Unshrink(TMemberIo& io) {
+TDecodeOutcome Unshrink(TMemberIo& io) {
     TZipMemberInput input(io);
     TZipMemberOutput output(io);
     ShrinkTable table;
@@ -77,7 +78,7 @@ TDecodeResult Unshrink(TMemberIo& io) {
 
     const std::int32_t first = input.Bits(codeSize);
     if (first < 0) return input.Canceled() ? TDecodeResult::Canceled : TDecodeResult::Done;
-    if (first > 255) Fail(output, kMsgBadBlock);
+    if (first > 255) return Fail(output, kMsgBadBlock);
     if (!output.Put(static_cast<std::uint8_t>(first))) return TDecodeResult::WriteFailed;
     int previous = first;
     std::uint8_t previousFirst = static_cast<std::uint8_t>(first);
@@ -89,11 +90,11 @@ TDecodeResult Unshrink(TMemberIo& io) {
             const std::int32_t control = input.Bits(codeSize);
             if (control < 0) break;
             if (control == 1) {
-                if (++codeSize > kMaxCodeSize) Fail(output, kMsgBadBlock);
+                if (++codeSize > kMaxCodeSize) return Fail(output, kMsgBadBlock);
             } else if (control == 2) {
                 table.PartialClear();
             } else {
-                Fail(output, kMsgBadBlock);
+                return Fail(output, kMsgBadBlock);
             }
             continue;
         }
@@ -106,12 +107,12 @@ TDecodeResult Unshrink(TMemberIo& io) {
             current = previous;
         }
         while (current >= kFirstFree) {
-            if (table.Free(current)) Fail(output, kMsgBadBlock);
-            if (depth >= kCodes - 1) Fail(output, kMsgStackOverflow);
+            if (table.Free(current)) return Fail(output, kMsgBadBlock);
+            if (depth >= kCodes - 1) return Fail(output, kMsgStackOverflow);
             stack[depth++] = table.character[static_cast<std::size_t>(current)];
             current = table.parent[static_cast<std::size_t>(current)];
         }
-        if (current == 256) Fail(output, kMsgBadBlock);
+        if (current == 256) return Fail(output, kMsgBadBlock);
         const auto firstChar = static_cast<std::uint8_t>(current);
         stack[depth++] = firstChar;
         while (depth > 0)

@@ -76,14 +76,14 @@ private:
 
 } // namespace
 
-TDecodeResult Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers) {
+TDecodeOutcome Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers) {
     TArcInput input(io, buffers);
     TArcOutput output(io, buffers);
     const bool method8 = method == 8;
     if (method8) {
         const int width = input.Byte();
         if (width < 0) return input.End();
-        if (width != kMethod8Bits) throw E_RAISE(kMsgIncorrectBits);
+        if (width != kMethod8Bits) return {TDecodeResult::Corrupt, kMsgIncorrectBits};
     }
     TArcSink sink(output, method8);
     CodeReader codes(input, method8 ? kMethod8Bits : kMethod9Bits);
@@ -100,11 +100,13 @@ TDecodeResult Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
 
     int previous = codes.Next(nextFree);
     if (previous < 0) return input.End();
-    if (previous > 255) throw E_RAISE(kMsgCorruptInput);
+    if (previous > 255) return {TDecodeResult::Corrupt, kMsgCorruptInput};
     std::uint8_t finalChar = static_cast<std::uint8_t>(previous);
     sink.Put(finalChar);
 
-    for (int code = codes.Next(nextFree); code >= 0; code = codes.Next(nextFree)) {
+    while (!output.Failed()) {
+        int code = codes.Next(nextFree);
+        if (code < 0) break;
         if (code == kClear) {
             codes.Clear();
             nextFree = kClear;
@@ -114,12 +116,12 @@ TDecodeResult Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
         const int incoming = code;
         std::size_t depth = 0;
         if (code >= nextFree) {
-            if (code > nextFree) throw E_RAISE(kMsgCorruptInput);
+            if (code > nextFree) return {TDecodeResult::Corrupt, kMsgCorruptInput};
             stack[depth++] = finalChar;
             code = previous;
         }
         while (code > 255) {
-            if (depth >= kStackSize - 1) throw E_RAISE(kMsgStackOverflow);
+            if (depth >= kStackSize - 1) return {TDecodeResult::Corrupt, kMsgStackOverflow};
             stack[depth++] = suffix[static_cast<std::size_t>(code)];
             code = prefix[static_cast<std::size_t>(code)];
         }
@@ -134,8 +136,7 @@ TDecodeResult Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers)
         }
         previous = incoming;
     }
-    output.Flush();
-    return input.End();
+    return output.Finish(input);
 }
 
 } // namespace sorvane

@@ -27,14 +27,14 @@ int Word(TArcInput& input) {
 
 } // namespace
 
-TDecodeResult Unsqueeze(TMemberIo& io, TArcBuffers& buffers) {
+TDecodeOutcome Unsqueeze(TMemberIo& io, TArcBuffers& buffers) {
     TArcInput input(io, buffers);
     TArcOutput output(io, buffers);
     TArcSink sink(output, true);
 
     const int count = Word(input);
     if (count < 0) return input.End();
-    if (count > kMaxNodes) throw E_RAISE(kMsgInvalidDecodeTree);
+    if (count > kMaxNodes) return {TDecodeResult::Corrupt, kMsgInvalidDecodeTree};
     std::vector<std::array<std::int16_t, 2>>& nodes = buffers.nodes;
     nodes.resize(static_cast<std::size_t>(count));
     for (auto& node : nodes) {
@@ -43,21 +43,19 @@ TDecodeResult Unsqueeze(TMemberIo& io, TArcBuffers& buffers) {
             if (word < 0) return input.End();
             child = static_cast<std::int16_t>(word);
             // Every child is a node of the tree or a leaf of byte or end code.
-            if (child >= count || child < -(kEndCode + 1)) throw E_RAISE(kMsgInvalidDecodeTree);
+            if (child >= count || child < -(kEndCode + 1))
+                return {TDecodeResult::Corrupt, kMsgInvalidDecodeTree};
         }
     }
     if (count == 0) return input.End(); // the root is the end code
 
     int bits = 0, bitCount = 0;
-    for (;;) {
+    while (!output.Failed()) {
         int node = 0;
         do {
             if (bitCount == 0) {
                 bits = input.Byte();
-                if (bits < 0) {
-                    output.Flush();
-                    return input.End();
-                }
+                if (bits < 0) return output.Finish(input);
                 bitCount = 8;
             }
             node = nodes[static_cast<std::size_t>(node)][static_cast<std::size_t>(bits & 1)];
@@ -68,8 +66,7 @@ TDecodeResult Unsqueeze(TMemberIo& io, TArcBuffers& buffers) {
         if (value == kEndCode) break;
         sink.Put(static_cast<std::uint8_t>(value));
     }
-    output.Flush();
-    return input.End();
+    return output.Finish(input);
 }
 
 } // namespace sorvane

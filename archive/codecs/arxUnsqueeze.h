@@ -7,9 +7,10 @@
 namespace sorvane {
 
 // Decodes one squeezed member through its I/O; stops at the end code or at
-// the end of the packed data, and ends as TArcInput::End tells. Raises E_RAISE with 25152
-// (a node count outside 0..256, or a child outside the tree), 25140 (output
-// past the declared size) or 25136 (a write failed).
-TDecodeResult Unsqueeze(TMemberIo& io, TArcBuffers& buffers);
+// the end of the packed data, and ends as TArcInput::End tells. Damage ends
+// it Corrupt with 25152 (a node count outside 0..256, or a child outside the
+// tree) or 25140 (output past the declared size); a failed write ends it
+// WriteFailed with 25136.
+TDecodeOutcome Unsqueeze(TMemberIo& io, TArcBuffers& buffers);
 
 } // namespace sorvane

@@ -133,22 +133,22 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
     const std::int64_t unpacked = header.UnpackedSize;
     const std::int64_t remainingBefore = BytesRemaining;
     stream.Seek(header.DataPos, TSeekOrigin::Beginning);
-    TDecodeResult result = TDecodeResult::Corrupt;
+    TDecodeOutcome outcome = TDecodeResult::Corrupt;
     bool reported = false;
     try {
         switch (header.Method[3]) {
         case '0':
             // Never more than the declared size.
-            result =
+            outcome =
                 CopyStored(stream, out.get(), {std::min(packed, unpacked), 0}, header.Name, 16);
             break;
         case '1':
-            result = lh1_.Run(*this, stream, out.get(), packed, unpacked);
+            outcome = lh1_.Run(*this, stream, out.get(), packed, unpacked);
             break;
         default: {
             static constexpr TLzhParams kParams[] = {kLzhLh4, kLzhLh5, kLzhLh6, kLzhLh7};
             lzh_.Setup(kParams[header.Method[3] - '4']);
-            result = lzh_.Run(*this, stream, out.get(), packed, unpacked);
+            outcome = lzh_.Run(*this, stream, out.get(), packed, unpacked);
             break;
         }
         }
@@ -157,10 +157,13 @@ void TUnLha::ExtractMember(TArxBaseStream& stream, const TLhaHeader& header) {
         reported = true;
         if (error.Code() != kMsgWriteError && error.Code() != kMsgDiskFull)
             ReportError(header.Name, "", VolumeName, error.Code());
-        result = error.Code() == kMsgWriteError || error.Code() == kMsgDiskFull
-                     ? TDecodeResult::WriteFailed
-                     : TDecodeResult::Corrupt;
+        outcome = error.Code() == kMsgWriteError || error.Code() == kMsgDiskFull
+                      ? TDecodeResult::WriteFailed
+                      : TDecodeResult::Corrupt;
     }
+    // A failed write (the one code the decoders end with here) has been
+    // reported by the writer.
+    TDecodeResult result = outcome.Result;
     // The Unix time where the header stores one, else the DOS date-time; the
     // Unix mode where it stores one.
     if (header.UnixMode) MemberUnixMode = *header.UnixMode;

@@ -906,7 +906,7 @@ TDecodeResult TUnZip::DecodeMember(TZipMemberSource& source, TArxBaseStream* out
     io.PackedSize = std::max<std::int64_t>(source.Remaining(), 0);
     io.Read = [&source](std::uint8_t* buf, std::int64_t count) { return source.Read(buf, count); };
 
-    TDecodeResult result = TDecodeResult::Corrupt;
+    TDecodeOutcome result = TDecodeResult::Corrupt;
     switch (header.Method) {
     case 0: {
         if (copyBuffer_.empty()) copyBuffer_.resize(static_cast<std::size_t>(kStep));
@@ -943,10 +943,15 @@ TDecodeResult TUnZip::DecodeMember(TZipMemberSource& source, TArxBaseStream* out
     default:
         return TDecodeResult::Corrupt;
     }
+    if (result.MsgCode != 0) {
+        // The decoder named the damage; it ends the member.
+        ReportError(header.Name, "", VolumeName, result.MsgCode);
+        return TDecodeResult::Corrupt;
+    }
     if (result == TDecodeResult::Corrupt)
         ReportError(header.Name, "", VolumeName, kMsgCorruptInput);
     if (GetCancel()) return TDecodeResult::Canceled;
-    return result;
+    return result.Result;
 }
 
 } // namespace sorvane

@@ -22,12 +22,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct Decoded {
     Bytes out;
-    int error = 0; // the E_RAISE code, 0 when none
+    int error = 0; // the message code the decoder ended with, 0 when none
     TDecodeResult result = TDecodeResult::Corrupt;
 };
 
 // The decoders in one form: the member's I/O, its method and the buffers.
-using Decoder = std::function<TDecodeResult(TMemberIo&, std::uint8_t, TArcBuffers&)>;
+using Decoder = std::function<TDecodeOutcome(TMemberIo&, std::uint8_t, TArcBuffers&)>;
 const Decoder kUnpack = [](TMemberIo& io, std::uint8_t, TArcBuffers& b) {
     return ArcUnpack(io, b);
 };
@@ -65,11 +65,12 @@ Decoded Decode(const Decoder& decoder, std::uint8_t method, const Bytes& packed,
         result.out.insert(result.out.end(), data, data + count);
         return count;
     };
-    try {
-        result.result = decoder(io, method, kept != nullptr ? *kept : fresh);
-    } catch (const E_RAISE& error) {
-        result.error = error.Code();
-    }
+    // A decoder that names its failure leaves the result at Corrupt.
+    const TDecodeOutcome outcome = decoder(io, method, kept != nullptr ? *kept : fresh);
+    if (outcome.MsgCode != 0)
+        result.error = outcome.MsgCode;
+    else
+        result.result = outcome.Result;
     EXPECT_LE(static_cast<std::int64_t>(result.out.size()), declared);
     return result;
 }

@@ -97,12 +97,12 @@ struct Rig {
 TDecodeResult Decode(const Member& m, Rig& rig) {
     switch (m.method) {
     case 1:
-        return Unshrink(rig.io);
+        return Unshrink(rig.io).Result;
     case 2:
     case 3:
     case 4:
     case 5:
-        return Unreduce(rig.io, m.method - 1);
+        return Unreduce(rig.io, m.method - 1).Result;
     case 6:
         return ExplodeMember(rig.io, rig.flags);
     case 9:
@@ -196,12 +196,7 @@ TEST(ZipMethods, UnreduceRunsToTheDeclaredSizeWithinOneBuffer) {
 
 int ShrinkError(const Bytes& packed) {
     Rig rig(packed, 100000);
-    try {
-        Unshrink(rig.io);
-    } catch (const E_RAISE& e) {
-        return e.Code();
-    }
-    return 0;
+    return Unshrink(rig.io).MsgCode;
 }
 
 Bytes Codes(std::initializer_list<std::pair<unsigned, unsigned>> fields) {

@@ -3,6 +3,7 @@
 
 #include "archive/arxHelpers.h"
 #include "archive/arxUnBase.h"
+#include "platform/FileAttributes.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace sorvane {
 namespace {
 
 constexpr std::uint8_t kRemovableDrive = 2;
-constexpr std::uint32_t kDirectoryAttr = 0x10;
 
 // A run that ended on an exception: report it unless it is a numbered error
 // the library already reported when it raised it.
@@ -173,7 +173,7 @@ void TArxon::FinishRun() {
 // Reporting
 
 void TArxon::DoRead(int Offset, int Filenum) {
-    if ((FileAttr & kDirectoryAttr) != 0 && (FileName.empty() || FileName.back() != '\\'))
+    if ((FileAttr & kDosDirectory) != 0 && (FileName.empty() || FileName.back() != '\\'))
         FileName += '\\';
     if (OnReadBegin) OnReadBegin(*this);
     OnRead(*this, Offset, Filenum);

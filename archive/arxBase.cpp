@@ -414,8 +414,7 @@ std::uint32_t TZipCommon::FileDateFor(std::uint32_t Date) const {
 }
 
 std::int64_t TZipCommon::CopyStoredMember(TArxBaseStream& InStream, TArxBaseStream* OutStream,
-                                          const TMemberHeader& Header, const std::string&,
-                                          int CrcWidth) {
+                                          const TMemberHeader& Header, int CrcWidth) {
     std::int64_t remaining = std::max<std::int64_t>(Header.PackedSize, 0);
     const std::int64_t chunk = std::min(remaining, kStoredChunk);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chunk));

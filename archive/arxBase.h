@@ -241,8 +241,7 @@ public:
     std::uint32_t FileDateFor(std::uint32_t Date) const;
     bool CloseOutput(std::unique_ptr<TArxBaseStream>& Stream);
     std::int64_t CopyStoredMember(TArxBaseStream& InStream, TArxBaseStream* OutStream,
-                                  const TMemberHeader& Header, const std::string& Name,
-                                  int CrcWidth);
+                                  const TMemberHeader& Header, int CrcWidth);
     // The ZIP64 sizes and the 10-byte id-100 record of an extra field; sizes
     // holding 0xFFFFFFFF are replaced in place. Where 0 local, 1 central.
     struct ZipExtraSizes {

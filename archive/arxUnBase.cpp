@@ -653,7 +653,7 @@ TDecodeResult TUnBase::CopyStored(TArxBaseStream& In, TArxBaseStream* Out,
                                   const TMemberHeader& Header, const std::string& Name,
                                   int CrcWidth) {
     const std::int64_t before = MemberWritten;
-    const std::int64_t left = CopyStoredMember(In, Out, Header, Name, CrcWidth);
+    const std::int64_t left = CopyStoredMember(In, Out, Header, CrcWidth);
     if (GetCancel()) return TDecodeResult::Canceled;
     const std::int64_t copied = std::max<std::int64_t>(Header.PackedSize, 0) - left;
     if (MemberWritten - before != copied) return TDecodeResult::WriteFailed;

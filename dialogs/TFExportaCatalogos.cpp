@@ -9,11 +9,11 @@
 #include "mainwindow/TreeNode.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/ScopeGuard.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
 #include "ui/HandOff.h"
 #include "ui/Named.h"
-#include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
 
 #include <QApplication>

@@ -15,11 +15,11 @@
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/HandOff.h"
 #include "ui/RadioGroup.h"
-#include "ui/ScopeGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/WriteLock.h"
 

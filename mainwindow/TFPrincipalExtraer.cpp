@@ -19,10 +19,10 @@
 #include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Directory.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 #include "ui/Named.h"
 #include "ui/ReadOnlyLook.h"
-#include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
 #include "ui/StatusBar.h"
 

@@ -11,10 +11,10 @@
 #include "mainwindow/TFPrincipal.h"
 #include "platform/CataloguePath.h"
 #include "platform/Files.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
-#include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
 #include "ui/StringGrid.h"
 

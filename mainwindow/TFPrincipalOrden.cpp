@@ -8,12 +8,12 @@
 #include "dialogs/Language.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/DateTime.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
 #include "ui/CheckBox.h"
 #include "ui/GridRoutines.h"
 #include "ui/RadioGroup.h"
-#include "ui/ScopeGuard.h"
 #include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 

@@ -15,6 +15,7 @@ namespace sorvane {
 inline constexpr std::uint32_t kDosReadOnly = 0x01;
 inline constexpr std::uint32_t kDosHidden = 0x02;
 inline constexpr std::uint32_t kDosSystem = 0x04;
+inline constexpr std::uint32_t kDosVolume = 0x08;
 inline constexpr std::uint32_t kDosDirectory = 0x10;
 inline constexpr std::uint32_t kDosArchive = 0x20;
 

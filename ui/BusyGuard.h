@@ -2,7 +2,7 @@
 // refuse to start again while a long operation of its own is running.
 #pragma once
 
-#include "ui/ScopeGuard.h"
+#include "platform/ScopeGuard.h"
 
 namespace sorvane {
 

@@ -2,8 +2,8 @@
 // header of its own for owner drawing and per-direction grid lines.
 #include "ui/StringGrid.h"
 
+#include "platform/ScopeGuard.h"
 #include "ui/DisplayText.h"
-#include "ui/ScopeGuard.h"
 #include "ui/SlotBarrier.h"
 #include "ui/StringGridModel.h"
 

@@ -7,6 +7,7 @@
 #include "archive/codecs/arxUncrunch.h"
 #include "archive/codecs/arxUnsquash.h"
 #include "archive/codecs/arxUnsqueeze.h"
+#include "platform/FileAttributes.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::uint32_t kArchiveAttr = 0x20;
-constexpr std::uint32_t kDirectoryAttr = 0x10;
 constexpr std::int64_t kStep = 32767;
 
 struct Record {
@@ -108,7 +107,7 @@ void TUnArc::Walk(TArxBaseStream& stream) {
         }
         if (MatchFileSpecDirs(name, FileSpec, ExclusionList, RecurseDirs) &&
             name.size() <= 0xFFFF) {
-            const Record record{folder ? kDirectoryAttr : kArchiveAttr, 0, pos};
+            const Record record{folder ? kDosDirectory : kDosArchive, 0, pos};
             list_.AddItem(&record, name.data(), static_cast<std::uint16_t>(name.size()));
             if (!folder) {
                 ArchiveTotal += header.PackedSize;
@@ -136,7 +135,7 @@ void TUnArc::ExtractMember(TArxBaseStream& stream, std::int64_t offset, std::uin
     SetCurrentFileName(name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
 
-    if (attr & kDirectoryAttr) {
+    if (attr & kDosDirectory) {
         RememberFolder(CurrentFileName, std::nullopt, header.DosDate);
         return;
     }
@@ -151,7 +150,7 @@ void TUnArc::ExtractMember(TArxBaseStream& stream, std::int64_t offset, std::uin
     Crc16.Start(0);
     const TDecodeResult result =
         DecodeMember(stream, offset + header.HeaderSize, out.get(), header, name);
-    SetFileAttrDate(out, OutputMode == kOutputFiles ? CurrentFileName : name, kArchiveAttr,
+    SetFileAttrDate(out, OutputMode == kOutputFiles ? CurrentFileName : name, kDosArchive,
                     header.DosDate);
     // Only members written whole count as extracted.
     MemberVerdict({.Result = result,

@@ -3,16 +3,13 @@
 
 #include "archive/arj/arxArjHeader.h"
 #include "archive/arxGlobals.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 
 namespace sorvane {
 
 namespace {
-
-constexpr std::uint32_t kReadOnlyAttr = 0x01;
-constexpr std::uint32_t kDirectoryAttr = 0x10;
-constexpr std::uint32_t kArchiveAttr = 0x20;
 
 // ARJ on UNIX hosts stores the file's mode in the access field: the
 // permission bits, and in the top four bits ARJ's own type code (1 file,
@@ -24,9 +21,9 @@ std::uint32_t UnixModeAttributes(std::uint16_t mode) {
     constexpr std::uint16_t kFolderType = 0x2000;
     constexpr std::uint16_t kOwnerWrite = 0200;
     std::uint32_t attributes = 0;
-    if ((mode & kTypeBits) == kFolderType) attributes |= kDirectoryAttr;
-    if ((mode & kTypeBits) == kRegularType) attributes |= kArchiveAttr;
-    if ((mode & kOwnerWrite) == 0) attributes |= kReadOnlyAttr;
+    if ((mode & kTypeBits) == kFolderType) attributes |= kDosDirectory;
+    if ((mode & kTypeBits) == kRegularType) attributes |= kDosArchive;
+    if ((mode & kOwnerWrite) == 0) attributes |= kDosReadOnly;
     return attributes;
 }
 

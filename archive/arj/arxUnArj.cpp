@@ -20,14 +20,6 @@
 namespace sorvane {
 namespace {
 
-constexpr std::uint8_t kGarbledFlag = kArjGarbledFlag;
-constexpr std::uint8_t kVolumeFlag = kArjVolumeFlag;
-constexpr std::uint8_t kContinuedFlag = kArjContinuedFlag;
-constexpr std::uint8_t kBinaryType = kArjBinaryType;
-constexpr std::uint8_t kTextType = kArjTextType;
-constexpr std::uint8_t kFolderType = kArjFolderType;
-constexpr std::uint8_t kLabelType = kArjLabelType;
-constexpr std::uint8_t kUnixHost = kArjUnixHost;
 constexpr int kMaxPasswordAttempts = 10;
 
 struct Record {
@@ -39,7 +31,7 @@ static_assert(sizeof(Record) == 16);
 
 // The DOS date-time of a member: UNIX hosts store Unix seconds.
 std::uint32_t MemberDosDate(const TUnARJ::TArjHeader& header) {
-    if (header.Host != kUnixHost) return header.Stamp;
+    if (header.Host != kArjUnixHost) return header.Stamp;
     return DateTimeToDosDate(UnixTimeToDateTime(header.Stamp)).value_or(kArxNoValidDosDate);
 }
 
@@ -47,7 +39,7 @@ std::uint32_t MemberDosDate(const TUnARJ::TArjHeader& header) {
 // gives the owner no write permission, as the listing reads it.
 std::uint32_t MemberAttributes(const TUnARJ::TArjHeader& header) {
     constexpr std::uint16_t kOwnerWrite = 0200;
-    if (header.Host != kUnixHost || (header.AccessMode & kOwnerWrite) != 0) return kDosArchive;
+    if (header.Host != kArjUnixHost || (header.AccessMode & kOwnerWrite) != 0) return kDosArchive;
     return kDosArchive | kDosReadOnly;
 }
 
@@ -88,9 +80,9 @@ TUnARJ::THeaderRead TUnARJ::ReadHeaderFrom(TArxByteSource& source, std::int64_t 
                                            TArjHeader& header) {
     const THeaderRead read = ReadArjHeader(source, offset, header);
     if (read == THeaderRead::Header)
-        header.Name = StoredNameToAnsi(header.RawName,
-                                       header.Host == kUnixHost ? TNameHost::Other : TNameHost::Dos,
-                                       TranslateOemChar);
+        header.Name = StoredNameToAnsi(
+            header.RawName, header.Host == kArjUnixHost ? TNameHost::Other : TNameHost::Dos,
+            TranslateOemChar);
     return read;
 }
 
@@ -160,7 +152,7 @@ void TUnARJ::WalkVolume(TArxBaseStream& stream, std::int64_t start) {
             ReportError(header.Name, "", VolumeName, kMsgBadFileHeader);
             break;
         }
-        lastVolumeFlag_ = (header.Flags & kVolumeFlag) != 0;
+        lastVolumeFlag_ = (header.Flags & kArjVolumeFlag) != 0;
         if (MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs)) {
             if (header.MinVersion >= 4) {
                 ReportError(header.Name, "", ArchiveFile, kMsgVersionError);
@@ -253,20 +245,20 @@ bool TUnARJ::ObtainPassword(const TArjHeader&, int attempt, std::string& plain) 
 
 void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint32_t) {
     StoredName = header.Name;
-    if (header.Flags & kContinuedFlag) {
+    if (header.Flags & kArjContinuedFlag) {
         ExtractContinuation(stream, header);
         return;
     }
     EndUnfinished();
     // What cannot be decoded is refused before any output is opened.
     switch (header.FileType) {
-    case kFolderType:
+    case kArjFolderType:
         ExtractFolder(header);
         return;
-    case kLabelType:
+    case kArjLabelType:
         return; // a volume label: nothing to write
-    case kBinaryType:
-    case kTextType:
+    case kArjBinaryType:
+    case kArjTextType:
         break;
     default:
         ReportError(header.Name, "", ArchiveFile, kMsgUnknownFileType);
@@ -276,7 +268,7 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
         ReportError(header.Name, "", ArchiveFile, kMsgUnknownFileType);
         return;
     }
-    const bool garbled = (header.Flags & kGarbledFlag) != 0;
+    const bool garbled = (header.Flags & kArjGarbledFlag) != 0;
     // Only garbled members depend on the attempts; none given, none tried.
     if (garbled && PasswordAttempts < 1) return;
     SetCurrentFileName(header.Name);
@@ -328,11 +320,11 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
                                 .CrcWidth = 32,
                                 .StoredCrc = ~header.Crc,
                                 .DeclaredSize = header.UnpackedSize,
-                                .Continues = (header.Flags & kVolumeFlag) != 0});
+                                .Continues = (header.Flags & kArjVolumeFlag) != 0});
         if (passed || !garbled) break;
         if (attempt == attempts) givenUp_ = true;
     }
-    const bool goesOn = (header.Flags & kVolumeFlag) != 0 && opened;
+    const bool goesOn = (header.Flags & kArjVolumeFlag) != 0 && opened;
     MemberDone({0, header.Flags});
     if (goesOn) {
         continued_.active = true;
@@ -348,8 +340,8 @@ void TUnARJ::ExtractMember(TArxBaseStream& stream, TArjHeader& header, std::uint
 void TUnARJ::DateMember(std::unique_ptr<TArxBaseStream>& out, const std::string& name,
                         const TArjHeader& header) {
     // UNIX hosts store Unix seconds and the file's mode.
-    if (header.Host == kUnixHost) MemberUnixMode = header.AccessMode & 0777u;
-    if (header.Host == kUnixHost)
+    if (header.Host == kArjUnixHost) MemberUnixMode = header.AccessMode & 0777u;
+    if (header.Host == kArjUnixHost)
         SetFileAttrUnixTime(out, name, MemberAttributes(header), header.Stamp);
     else
         SetFileAttrDate(out, name, MemberAttributes(header), header.Stamp);
@@ -361,7 +353,7 @@ void TUnARJ::ExtractFolder(const TArjHeader& header) {
     if (!UseStoredDirs) return;
     SetCurrentFileName(header.Name + "\\");
     if (CurrentNameRefused) return;
-    if (header.Host == kUnixHost)
+    if (header.Host == kArjUnixHost)
         RememberFolder(CurrentFileName, header.Stamp, MemberDosDate(header));
     else
         RememberFolder(CurrentFileName, std::nullopt, header.Stamp);
@@ -409,12 +401,12 @@ void TUnARJ::ExtractContinuation(TArxBaseStream& stream, TArjHeader& header) {
                                        .CrcWidth = 32,
                                        .StoredCrc = ~header.Crc,
                                        .DeclaredSize = header.UnpackedSize,
-                                       .Continues = (header.Flags & kVolumeFlag) != 0,
+                                       .Continues = (header.Flags & kArjVolumeFlag) != 0,
                                        .Continued = true});
     continued_.passed = continued_.passed && passed;
     continued_.written += written;
     MemberDone({0, header.Flags});
-    if (!(header.Flags & kVolumeFlag)) continued_ = {}; // the last part
+    if (!(header.Flags & kArjVolumeFlag)) continued_ = {}; // the last part
 }
 
 void TUnARJ::EndUnfinished() {
@@ -466,7 +458,7 @@ TDecodeResult TUnARJ::DecodePart(TArxBaseStream& stream, TArxBaseStream* out,
 
 TDecodeResult TUnARJ::DecodeMember(TArxBaseStream& stream, TArxBaseStream* out,
                                    const TArjHeader& header) {
-    const bool garbled = (header.Flags & kGarbledFlag) != 0;
+    const bool garbled = (header.Flags & kArjGarbledFlag) != 0;
     // The cipher restarts at the first character of the key for each member
     // and each attempt.
     ArjPasswordPos = 1;

@@ -4,6 +4,7 @@
 #include "archive/arxCrc.h"
 #include "archive/arxHelpers.h"
 #include "platform/Directory.h"
+#include "platform/FileAttributes.h"
 #include "platform/Folders.h"
 #include "platform/StreamFile.h"
 
@@ -18,7 +19,6 @@
 namespace sorvane {
 namespace {
 
-constexpr std::uint16_t kDirectoryAttr = 0x10;
 // The attributes restored on the output: read-only, hidden, system, archive.
 constexpr std::uint16_t kRestoredAttrs = 0x27;
 constexpr int kActionSkip = 1;
@@ -563,7 +563,7 @@ void TUnCab::DoCopyFile(std::string& Name, std::int64_t Size, std::intptr_t& Han
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
     // A folder holds no data of its own: a record with both the folder
     // attribute and data is a file (its attribute damaged), as cabextract has it.
-    if ((Attributes & kDirectoryAttr) && Size == 0) {
+    if ((Attributes & kDosDirectory) && Size == 0) {
         RememberFolder(CurrentFileName, std::nullopt,
                        static_cast<std::uint32_t>(Date) << 16 | Time);
         return;

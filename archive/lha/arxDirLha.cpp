@@ -3,6 +3,7 @@
 
 #include "archive/arxGlobals.h"
 #include "archive/lha/arxLhaHeader.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ namespace sorvane {
 namespace {
 
 constexpr int kDirectoryMethodCode = 100;
-constexpr std::uint32_t kDirectoryAttr = 0x10;
 constexpr std::uint16_t kInternalAttr = 32;
 
 } // namespace
@@ -52,7 +52,7 @@ void TLhaWalk::Step(TArxon& arx) {
         entry.InternalAttr = kInternalAttr;
         entry.FileAttr = header.Attributes();
         if (directory) {
-            entry.FileAttr |= kDirectoryAttr;
+            entry.FileAttr |= kDosDirectory;
             arx.ReportDir(entry);
         } else {
             arx.ReportFile(entry);

@@ -4,6 +4,7 @@
 #include "archive/arxGlobals.h"
 #include "archive/arxHelpers.h"
 #include "platform/DateTime.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,7 +45,6 @@ constexpr std::uint8_t kUnixOs = 'U';
 constexpr std::size_t kLevel0UnixSize = 12;
 constexpr std::size_t kLevel0UnixTime = 2;
 constexpr std::size_t kLevel0UnixMode = 6;
-constexpr std::uint8_t kReadOnlyAttr = 0x01;
 constexpr std::uint16_t kOwnerWrite = 0200;
 constexpr std::int64_t kExtendedMinimum = 3; // type byte + size of the next header
 
@@ -112,9 +112,9 @@ std::uint32_t TLhaHeader::DosDate() const {
 
 std::uint8_t TLhaHeader::Attributes() const {
     if (!UnixMode) return Attr;
-    const auto cleared = static_cast<std::uint8_t>(Attr & ~kReadOnlyAttr);
+    const auto cleared = static_cast<std::uint8_t>(Attr & ~kDosReadOnly);
     return (*UnixMode & kOwnerWrite) != 0 ? cleared
-                                          : static_cast<std::uint8_t>(cleared | kReadOnlyAttr);
+                                          : static_cast<std::uint8_t>(cleared | kDosReadOnly);
 }
 
 int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& header) {

@@ -2,6 +2,7 @@
 #include "archive/listonly/arxDirBh.h"
 
 #include "archive/arxGlobals.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvane {
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::int64_t kBhHeaderSize = 37;
 constexpr std::uint32_t kBhSignature = 0x07054842u; // "BH" 5 7
-constexpr std::uint32_t kDirectoryAttr = 0x10;
 constexpr std::int64_t kEncryptionHeader = 12;
 
 } // namespace
@@ -55,7 +55,7 @@ void TBhWalk::Step(TArxon& arx) {
     entry.CompressMethodName = GetMethodName(ArxArchiveType::Bh, h[10], flags);
     entry.FileAttr = attributes;
     entry.InternalAttr = static_cast<std::uint16_t>(attributes);
-    if ((attributes & kDirectoryAttr) != 0)
+    if ((attributes & kDosDirectory) != 0)
         arx.ReportDir(entry);
     else
         arx.ReportFile(entry);

@@ -4,6 +4,7 @@
 #include "archive/arxCrc.h"
 #include "archive/arxHelpers.h"
 #include "platform/DateTime.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,7 +50,6 @@ constexpr std::uint16_t kFlagLongBlock = 0x8000;
 constexpr std::uint32_t kUnixDirectoryMode = 0x4000;
 constexpr std::uint32_t kUnixTypeMask = 0xF000;
 constexpr std::uint32_t kUnixLinkMode = 0xA000;
-constexpr std::uint32_t kArchiveAttr = 0x20;
 
 // The extended times' flags word holds four bits per time, the modification
 // time's in the top four: 8 present, 4 one second past the DOS time's even
@@ -172,7 +172,7 @@ bool RarHeaderCrcHolds(TArxByteSource& source, const TRarBlock& block) {
 
 std::uint32_t TRarBlock::Attributes() const {
     if (HostOs != kRarHostUnix) return StoredAttributes;
-    return (StoredAttributes & kUnixDirectoryMode) != 0 ? kRarDirectoryAttr : kArchiveAttr;
+    return (StoredAttributes & kUnixDirectoryMode) != 0 ? kRarDirectoryAttr : kDosArchive;
 }
 
 bool TRarBlock::Folder() const {

@@ -6,6 +6,7 @@
 #include "archive/zip/arxZipDescriptor.h"
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
+#include "platform/FileAttributes.h"
 
 #include <cstdio>
 #include <string>
@@ -14,8 +15,6 @@
 namespace sorvane {
 
 namespace {
-
-constexpr std::uint32_t kVolumeLabelAttr = 0x08;
 
 std::int64_t SizeWithoutCipherHeader(std::uint64_t packed, bool encrypted) {
     const auto size = static_cast<std::int64_t>(std::min<std::uint64_t>(packed, INT64_MAX));
@@ -204,7 +203,7 @@ void TZipWalk::CentralStep(TArxon& arx) {
     if (!arx.MatchSpecDirs()) return;
     TArxonEntry entry = MemberEntry(arx, fields, info);
     // Folders and volume labels have no method name.
-    if ((record.ExternalAttr & (kZipFolderAttr | kVolumeLabelAttr)) != 0)
+    if ((record.ExternalAttr & (kZipFolderAttr | kDosVolume)) != 0)
         entry.CompressMethodName.clear();
     entry.InternalAttr = record.InternalAttr;
     entry.FileAttr = record.ExternalAttr & 0xFFFFu;

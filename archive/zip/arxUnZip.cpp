@@ -12,6 +12,7 @@
 #include "archive/zip/arxZipHeader.h"
 #include "archive/zip/arxZipNames.h"
 #include "platform/Directory.h"
+#include "platform/FileAttributes.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -127,8 +128,6 @@ private:
 
 namespace {
 
-constexpr std::uint32_t kArchiveAttr = 0x20;
-constexpr std::uint32_t kReadOnlyAttr = 0x01;
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagStrongEncryption = 0x0040;
 constexpr std::uint16_t kAesMethod = 99; // WinZip AES: the real method is in the extra field
@@ -185,8 +184,8 @@ std::uint32_t MemberAttributes(std::uint32_t external, std::uint16_t creator) {
     std::uint32_t attr = external & 0xFFu;
     const std::uint32_t mode = external >> 16;
     if ((creator >> 8) == kZipUnixHost && mode != 0) {
-        attr &= ~kReadOnlyAttr;
-        if ((mode & 0200) == 0) attr |= kReadOnlyAttr;
+        attr &= ~kDosReadOnly;
+        if ((mode & 0200) == 0) attr |= kDosReadOnly;
         if ((mode & 0170000) == 0040000) attr |= kZipFolderAttr;
     }
     return attr;
@@ -450,7 +449,7 @@ std::int64_t TUnZip::ReadLocalHeader(TArxBaseStream& stream, std::int64_t offset
                           TNameHost::Dos, TranslateOemChar);
         // A local header has no attributes: a name ending in a separator is a folder.
         header->Attr =
-            !header->Name.empty() && header->Name.back() == '\\' ? kZipFolderAttr : kArchiveAttr;
+            !header->Name.empty() && header->Name.back() == '\\' ? kZipFolderAttr : kDosArchive;
     }
     return local.DataPos;
 }
@@ -787,7 +786,7 @@ void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t
     StoredName = header.Name;
     if (JarNaming())
         header.Attr =
-            !header.Name.empty() && header.Name.back() != '\\' ? kArchiveAttr : kZipFolderAttr;
+            !header.Name.empty() && header.Name.back() != '\\' ? kDosArchive : kZipFolderAttr;
     const bool folder = (header.Attr & kZipFolderAttr) != 0;
     SetCurrentFileName(header.Name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir

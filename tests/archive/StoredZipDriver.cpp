@@ -93,7 +93,7 @@ void TStoredZipDriver::ExtractMember(TArxBaseStream& stream, const Member& membe
     if (SkipsMember()) return;
     const std::int64_t packed = member.packedSize - (MemberEncrypted ? 12 : 0);
     Crc32.Start(0xFFFFFFFFu);
-    CopyStoredMember(stream, out.get(), {packed, member.flags}, member.name, 32);
+    CopyStoredMember(stream, out.get(), {packed, member.flags}, 32);
     const bool passed = CheckCrc(32, ~member.crc);
     SetFileAttrDate(out, OutputMode == kOutputFiles ? CurrentFileName : member.name,
                     member.attributes, member.dosDate);

@@ -1,5 +1,5 @@
 // TScopeGuard: runs an action when a scope ends, normally or by an exception;
-// the one way the windows give back a state they changed for a while (a flag,
+// the one way code gives back a state it changed for a while (a flag,
 // a status text, a scratch list, a control's look).
 #pragma once
 

@@ -3,9 +3,9 @@
 
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/TextUtils.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFCrearDisco.h"
-#include "catalogue/scan/TFSelectFolder.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearDisco.h"
+#include "cataloguing/TFSelectFolder.h"
 #include "dialogs/Modal.h"
 #include "dialogs/TFAnidados.h"
 #include "dialogs/TFCambiarCatalogo.h"

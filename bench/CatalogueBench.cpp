@@ -16,7 +16,7 @@
 #include "bench/TempFolder.h"
 #include "bench/Timing.h"
 #include "bench/WindowRig.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "mainwindow/TFPrincipal.h"
 #include "ui/CheckBox.h"
 

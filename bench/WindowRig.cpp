@@ -4,11 +4,11 @@
 #include "app/StandingWindows.h"
 #include "bench/Options.h"
 #include "catalogue/format/CatalogueLine.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Modal.h"
 #include "dialogs/TFMensajes.h"
+#include "doors/TreeNode.h"
 #include "mainwindow/TFPrincipal.h"
-#include "mainwindow/TreeNode.h"
 #include "ui/CheckBox.h"
 
 #include <QApplication>

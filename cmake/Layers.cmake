@@ -3,12 +3,15 @@
 # even through another library they link. Window libraries link Qt 6 Widgets.
 
 set_property(GLOBAL PROPERTY SORVANE_ENGINE_TARGETS "")
+set_property(GLOBAL PROPERTY SORVANE_ENGINE_FOLDERS "")
+set_property(GLOBAL PROPERTY SORVANE_WINDOW_FOLDERS "")
 
 # sorvane_engine_library(name sources...): a static engine library without Qt.
 function(sorvane_engine_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY SORVANE_ENGINE_TARGETS ${name})
+    set_property(GLOBAL APPEND PROPERTY SORVANE_ENGINE_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # sorvane_window_library(name sources...): a static library of windows and controls.
@@ -17,6 +20,7 @@ function(sorvane_window_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    set_property(GLOBAL APPEND PROPERTY SORVANE_WINDOW_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # Collects every library that `target` links, directly or through other targets.
@@ -39,10 +43,9 @@ endfunction()
 
 # sorvane_keep_from_main_window(target): `target` is a window library below the
 # main window. It must not link the main window, directly or through another
-# library, and its sources and their headers include no main-window header but
-# its doors (the cataloguing host, the dialog host, the settings view and the
-# tree's node type they hand over), so no build cycle
-# between it and the main window can come back.
+# library, and its sources and their headers include no header of the main
+# window's folder: it reaches the main window through the doors of doors/ only,
+# so no build cycle between it and the main window can come back.
 set_property(GLOBAL PROPERTY SORVANE_BELOW_MAIN_WINDOW "")
 function(sorvane_keep_from_main_window target)
     set_property(GLOBAL APPEND PROPERTY SORVANE_BELOW_MAIN_WINDOW ${target})
@@ -56,17 +59,24 @@ function(sorvane_keep_from_main_window target)
             endif()
             file(STRINGS ${folder}/${file} includes REGEX "^#include \"mainwindow/")
             foreach(line IN LISTS includes)
-                if(NOT line MATCHES "^#include \"mainwindow/(CataloguingHost|DialogHost|SettingsView|TreeNode)\\.h\"")
-                    message(FATAL_ERROR "${folder}/${file} includes a main-window header "
-                                        "(${line}); this window uses the main window's doors only.")
-                endif()
+                message(FATAL_ERROR "${folder}/${file} includes a main-window header "
+                                    "(${line}); this window uses the doors of doors/ only.")
             endforeach()
         endforeach()
     endforeach()
 endfunction()
 
-# Fails the configuration when an engine library reaches Qt.
+# Fails the configuration when an engine library reaches Qt, when a folder holds
+# both engine and window libraries, or when a window below the main window links it.
 function(sorvane_check_layers)
+    get_property(engine_folders GLOBAL PROPERTY SORVANE_ENGINE_FOLDERS)
+    get_property(window_folders GLOBAL PROPERTY SORVANE_WINDOW_FOLDERS)
+    foreach(folder IN LISTS engine_folders)
+        if(folder IN_LIST window_folders)
+            message(FATAL_ERROR "${folder} holds both engine and window libraries; "
+                                "give the windows a folder of their own.")
+        endif()
+    endforeach()
     get_property(engine GLOBAL PROPERTY SORVANE_ENGINE_TARGETS)
     foreach(target IN LISTS engine)
         set(closure "")

@@ -2,8 +2,8 @@
 #include "dialogs/TFCambiarColeccion.h"
 
 #include "dialogs/Language.h"
-#include "mainwindow/DialogHost.h"
-#include "mainwindow/TreeNode.h"
+#include "doors/DialogHost.h"
+#include "doors/TreeNode.h"
 #include "platform/Folders.h"
 #include "ui/Named.h"
 #include "ui/SlotBarrier.h"

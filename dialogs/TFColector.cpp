@@ -13,7 +13,7 @@
 #include "dialogs/Modal.h"
 #include "dialogs/TFColectorMensaje.h"
 #include "dialogs/TitleWidths.h"
-#include "mainwindow/SettingsView.h"
+#include "doors/SettingsView.h"
 #include "platform/CataloguePath.h"
 #include "platform/CopyFiles.h"
 #include "platform/Directory.h"

@@ -4,7 +4,7 @@
 // opened as collector files.
 #pragma once
 
-#include "mainwindow/CataloguingHost.h"
+#include "doors/CataloguingHost.h"
 #include "ui/HandOff.h"
 #include "ui/StringGrid.h"
 

@@ -3,8 +3,8 @@
 
 #include "catalogue/format/PathText.h"
 #include "dialogs/Language.h"
-#include "mainwindow/DialogHost.h"
-#include "mainwindow/TreeNode.h"
+#include "doors/DialogHost.h"
+#include "doors/TreeNode.h"
 #include "platform/Folders.h"
 #include "ui/CheckBox.h"
 #include "ui/Named.h"

@@ -2,8 +2,8 @@
 // lines, opening the cataloguing windows, and the headers the duplicate checks
 // look at.
 #include "catalogue/scan/ArchiveBridge.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFCrearDisco.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearDisco.h"
 #include "dialogs/Modal.h"
 #include "dialogs/TFCambiarCatalogo.h"
 #include "dialogs/TFCambiarColeccion.h"

@@ -1,8 +1,8 @@
 // Collections through the main window: a new user's first collection and
 // catalogues on an empty catalogue root, the new-collection window and the
 // collection editor, their refusals and what the tree keeps after a rename.
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFCrearDisco.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearDisco.h"
 #include "dialogs/Language.h"
 #include "dialogs/TFCambiarColeccion.h"
 #include "dialogs/TFCrearColeccion.h"

@@ -2,9 +2,9 @@
 // folders made or removed while they are shown: a branch is read again each
 // time it is opened, and Refresh (the picker's button, or F5) reads again every
 // folder read so far.
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFSelectFolder.h"
-#include "catalogue/scan/TFolderTree.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFSelectFolder.h"
+#include "cataloguing/TFolderTree.h"
 #include "tests/mainwindow/WindowTestSupport.h"
 
 #include <QApplication>

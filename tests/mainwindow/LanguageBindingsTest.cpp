@@ -6,9 +6,9 @@
 
 #include "app/StandingWindows.h"
 #include "catalogue/format/TextUtils.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFCrearDisco.h"
-#include "catalogue/scan/TFSelectFolder.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearDisco.h"
+#include "cataloguing/TFSelectFolder.h"
 #include "dialogs/Language.h"
 #include "dialogs/LanguageFile.h"
 #include "dialogs/TFCambiarCatalogo.h"

@@ -11,7 +11,7 @@
 #include "catalogue/format/NumberCode.h"
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/TextUtils.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/TFAnidados.h"
 #include "mainwindow/TFPrincipal.h"

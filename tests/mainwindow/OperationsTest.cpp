@@ -3,9 +3,9 @@
 // with the files on disk decoded again and compared field by field.
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/CatalogueLines.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
-#include "catalogue/scan/TFCrearDisco.h"
-#include "catalogue/scan/TFolderTree.h"
+#include "cataloguing/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearDisco.h"
+#include "cataloguing/TFolderTree.h"
 #include "dialogs/Language.h"
 #include "dialogs/TFCambiarColeccion.h"
 #include "mainwindow/TFErrores.h"

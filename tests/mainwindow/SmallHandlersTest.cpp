@@ -5,7 +5,7 @@
 // and the collector's columns show their titles whole in either language.
 #include "archive/arxMessages.h"
 #include "catalogue/format/TextUtils.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/LanguageFile.h"
 #include "dialogs/Modal.h"

@@ -7,7 +7,7 @@
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/CatalogueLoader.h"
 #include "catalogue/format/LineBuilders.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/TFCambiarCatalogo.h"
 #include "dialogs/TFCambiarColeccion.h"

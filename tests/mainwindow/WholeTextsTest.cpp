@@ -7,7 +7,7 @@
 // animation centred below them; no bare counters left after a folder run.
 #include "app/StandingWindows.h"
 #include "catalogue/format/TextUtils.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
 #include "dialogs/LanguageFile.h"
 #include "mainwindow/TFPrincipal.h"

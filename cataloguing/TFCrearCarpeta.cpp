@@ -1,5 +1,5 @@
 // The folder cataloguing window.
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/LineBuilders.h"
@@ -8,9 +8,9 @@
 #include "catalogue/format/TextUtils.h"
 #include "catalogue/metadata/MediaWriters.h"
 #include "catalogue/scan/DriveInfo.h"
-#include "catalogue/scan/TFolderTree.h"
+#include "cataloguing/TFolderTree.h"
 #include "dialogs/Language.h"
-#include "mainwindow/SettingsView.h"
+#include "doors/SettingsView.h"
 #include "platform/CataloguePath.h"
 #include "platform/Directory.h"
 #include "platform/Drives.h"

@@ -1,14 +1,14 @@
 // The cataloguing windows run on their host alone: a fake host stands in for
 // the main window (this program does not link it), and what the folder window
 // asks of it and tells it is read back.
-#include "mainwindow/CataloguingHost.h"
+#include "doors/CataloguingHost.h"
 
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/LineBuilders.h"
 #include "catalogue/metadata/MediaWriters.h"
-#include "catalogue/scan/TFCrearCarpeta.h"
+#include "cataloguing/TFCrearCarpeta.h"
 #include "dialogs/Language.h"
-#include "mainwindow/SettingsView.h"
+#include "doors/SettingsView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // it into a folder catalogue (or a re-catalogue file).
 #pragma once
 
-#include "catalogue/scan/TVentanaCatalogar.h"
+#include "cataloguing/TVentanaCatalogar.h"
 
 namespace sorvane {
 

@@ -1,14 +1,14 @@
 // The parts the disk and folder cataloguing windows share.
-#include "catalogue/scan/TVentanaCatalogar.h"
+#include "cataloguing/TVentanaCatalogar.h"
 
 #include "catalogue/format/CatalogueLine.h"
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/TextUtils.h"
 #include "catalogue/scan/DriveInfo.h"
-#include "catalogue/scan/TFSelectFolder.h"
+#include "cataloguing/TFSelectFolder.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
-#include "mainwindow/SettingsView.h"
+#include "doors/SettingsView.h"
 #include "platform/CataloguePath.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"

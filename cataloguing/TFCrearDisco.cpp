@@ -1,5 +1,5 @@
 // The disk cataloguing window.
-#include "catalogue/scan/TFCrearDisco.h"
+#include "cataloguing/TFCrearDisco.h"
 
 #include "catalogue/format/LineBuilders.h"
 #include "catalogue/format/PathText.h"
@@ -8,7 +8,7 @@
 #include "catalogue/metadata/MediaWriters.h"
 #include "catalogue/scan/DriveInfo.h"
 #include "dialogs/Language.h"
-#include "mainwindow/SettingsView.h"
+#include "doors/SettingsView.h"
 #include "platform/CataloguePath.h"
 #include "platform/Directory.h"
 #include "platform/Drives.h"

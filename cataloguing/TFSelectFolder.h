@@ -2,7 +2,7 @@
 // window's SelectedFolder, in catalogue form ("E:\Docs\Old").
 #pragma once
 
-#include "mainwindow/CataloguingHost.h"
+#include "doors/CataloguingHost.h"
 
 #include <QDialog>
 #include <string>

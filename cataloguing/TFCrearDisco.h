@@ -2,7 +2,7 @@
 // walks the whole drive into a new catalogue (or a re-catalogue file).
 #pragma once
 
-#include "catalogue/scan/TVentanaCatalogar.h"
+#include "cataloguing/TVentanaCatalogar.h"
 
 namespace sorvane {
 

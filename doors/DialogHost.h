@@ -7,7 +7,7 @@
 #pragma once
 
 #include "catalogue/format/CatalogueLines.h"
-#include "mainwindow/CataloguingHost.h"
+#include "doors/CataloguingHost.h"
 #include "platform/FolderLock.h"
 
 #include <QIcon>

@@ -1,7 +1,7 @@
 // The folder picker.
-#include "catalogue/scan/TFSelectFolder.h"
+#include "cataloguing/TFSelectFolder.h"
 
-#include "catalogue/scan/TFolderTree.h"
+#include "cataloguing/TFolderTree.h"
 #include "platform/CataloguePath.h"
 #include "ui/Named.h"
 #include "ui/SlotBarrier.h"

@@ -1,5 +1,5 @@
 // The folder tree.
-#include "catalogue/scan/TFolderTree.h"
+#include "cataloguing/TFolderTree.h"
 
 #include "platform/Directory.h"
 #include "platform/Text.h"

@@ -5,7 +5,7 @@
 
 #include "catalogue/scan/ArchiveBridge.h"
 #include "catalogue/scan/ScanWalk.h"
-#include "mainwindow/CataloguingHost.h"
+#include "doors/CataloguingHost.h"
 #include "ui/HandOff.h"
 
 #include <QDialog>

@@ -27,11 +27,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,18 +275,23 @@ TEST_F(CataloguingTest, ADiskCatalogueIsMadeOfTheVolumeChosenOrSaysItIsGone) {
         std::ofstream(mountInfo, std::ios::trunc) << text;
     };
     const std::string config = (base_ / "config").string();
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     struct LiveRoots {
-        explicit LiveRoots(const std::string& mountInfo) {
+        LiveRoots(const std::string& mountInfo, const std::string& config) {
+            if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig = old;
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             DriveRoots roots;
             roots.mountInfo = mountInfo;
             SetLiveSystemRoots(roots);
         }
         ~LiveRoots() {
             SetLiveSystemRoots(std::nullopt);
-            ::unsetenv("XDG_CONFIG_HOME");
+            if (oldConfig)
+                ::setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
+            else
+                ::unsetenv("XDG_CONFIG_HOME");
         }
-    } live(mountInfo);
+        std::optional<std::string> oldConfig;
+    } live(mountInfo, config);
 
     table({"bbb", "ccc"});
     FPrincipal->CatalogueRunMode = "DISCO";

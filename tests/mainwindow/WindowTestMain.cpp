@@ -1,11 +1,12 @@
-// The main of the window test programs: gtest under a QApplication on the
-// offscreen platform.
+// The main of the window test programs: gtest under a QApplication, in the
+// tests' own environment (offscreen unless the caller chose a platform).
+#include "tests/TestEnvironment.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // Test discovery runs the binary outside ctest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    sorvane::testing::PrepareTestEnvironment();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

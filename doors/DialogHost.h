@@ -6,18 +6,13 @@
 // header.
 #pragma once
 
-#include "catalogue/format/CatalogueLines.h"
-#include "doors/CataloguingHost.h"
-#include "platform/FolderLock.h"
+#include "doors/WindowHost.h"
 
 #include <QIcon>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QLabel;
 class QObject;
 class QProgressBar;
 class QTreeWidget;
@@ -26,12 +21,10 @@ class QTreeWidgetItem;
 namespace sorvane {
 
 struct DateTime;
-class SettingsView;
 class TNodoArbol;
 class TRadioGroup;
 class TStatusBar;
 class TStringGrid;
-struct TGridMouseEvent;
 
 // What a row of the directory grid lists.
 enum DirectoryRowKind : int {
@@ -62,18 +55,8 @@ enum NodeImage : int {
     kImageClosedFolder = 16,
 };
 
-class DialogHost {
+class DialogHost : public virtual WindowHost {
 public:
-    virtual const SettingsView& Ajustes() const = 0;
-    // A long operation runs (BusyFlag), and the lines it may fill (ScanBuffer).
-    virtual bool Ocupado() const = 0;
-    virtual void PonOcupado(bool busy) = 0;
-    virtual CatalogueLines& LineasEscaneo() = 0;
-    virtual void MuestraMensaje(const std::string& text) = 0;
-    // The catalogue root (BaseFolder, ending in "/").
-    virtual const std::string& CarpetaRaiz() const = 0;
-    virtual std::vector<std::string_view> CabecerasCargadas() const = 0;
-
     // The main window's controls the dialogs read and set: the tree (Arbol)
     // and its icons (ILIconos), the directory grid (SGDirectorio), the status
     // bar (SBPrincipal) and the progress bar (PBPrincipal).
@@ -95,10 +78,6 @@ public:
     virtual bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const = 0;
     virtual std::string CarpetaDeNodo(QTreeWidgetItem* node) const = 0;
     virtual std::string FicheroDeCatalogo(QTreeWidgetItem* node) const = 0;
-    // The lock of the catalogue root, held from the check of a catalogue's
-    // file to the last step of its write; nothing, after a message saying that
-    // nothing was written, when it cannot be had.
-    virtual std::unique_ptr<TFolderLock> BloqueaRaiz() = 0;
     virtual bool CatalogoIntacto(QTreeWidgetItem* node) = 0;
     virtual void RecuerdaIdentidad(QTreeWidgetItem* node) = 0;
     virtual void AsignaIconoDisco(QTreeWidgetItem* node, char code) = 0;
@@ -106,15 +85,10 @@ public:
     virtual void OrdenaArbol() = 0;
     virtual void ArbolChange(QTreeWidgetItem* node) = 0;
 
-    // The nested-entries grid: its titles, its dates, the header click and its
-    // sort (the summary going to `info`), and the archive opened on the desktop.
+    // The nested-entries grid: its titles, its dates, and the archive opened
+    // on the desktop.
     virtual void AsignaTitulosAnidados() = 0;
     virtual std::string TextoFechaUtf8(const DateTime& value, bool withTime) const = 0;
-    virtual void PulsacionRejilla(int x, int y) = 0;
-    virtual bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
-                               bool fromWindow) const = 0;
-    virtual void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                               const std::function<void()>& titles, QLabel* info) = 0;
     virtual void SBAbrirTriple(QObject* sender) = 0;
 
 protected:

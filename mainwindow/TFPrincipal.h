@@ -125,8 +125,6 @@ public:
                                  bool copying) override;
     void PulsacionRejilla(int x, int y) override;
     void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                       const std::function<void()>& titles) override;
-    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
                        const std::function<void()>& titles, QLabel* info) override;
     QTreeWidget& ArbolCatalogos() override { return *Arbol; }
     const std::vector<QIcon>& IconosArbol() const override { return ILIconos; }

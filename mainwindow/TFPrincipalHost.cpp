@@ -94,11 +94,6 @@ void TFPrincipal::PulsacionRejilla(int x, int y) {
 }
 
 void TFPrincipal::OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                                const std::function<void()>& titles) {
-    OrdenaRejilla(grid, column, key, titles, nullptr);
-}
-
-void TFPrincipal::OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
                                 const std::function<void()>& titles, QLabel* info) {
     ClaveOrden keys = &TFPrincipal::GeneraClaveTexto;
     if (key == ClaveRejilla::Nombre) keys = &TFPrincipal::GeneraClaveNombre;

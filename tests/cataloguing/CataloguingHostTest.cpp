@@ -94,7 +94,8 @@ public:
     bool EsClickTitulo(const TStringGrid&, const TGridMouseEvent&, bool) const override {
         return false;
     }
-    void OrdenaRejilla(TStringGrid&, int, ClaveRejilla, const std::function<void()>&) override {}
+    void OrdenaRejilla(TStringGrid&, int, ClaveRejilla, const std::function<void()>&,
+                       QLabel*) override {}
 
     static std::string Text(int n) { return std::to_string(n); }
 

@@ -165,7 +165,7 @@ std::string RaizCatalogo(std::string_view header, char drive) {
 
 } // namespace
 
-TFColector::TFColector(CataloguingHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+TFColector::TFColector(CollectorHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setObjectName("FColector");
     setModal(true);
     setMinimumSize(700, 400);

@@ -1,7 +1,8 @@
 // What every window that comes in by a door takes from the main window: its
-// settings, the busy flag, the scan lines, the message window, the catalogue
-// root and the header click of a grid. The dialog host and the cataloguing
-// host derive from it, so each of these is declared once.
+// settings, the busy flag, the scan lines, the message, error and status
+// texts, the progress bar, the catalogue root and the header click of a grid.
+// The dialog host, the cataloguing host and the collector host derive from it,
+// so each of these is declared once.
 #pragma once
 
 #include "catalogue/format/CatalogueLines.h"
@@ -39,6 +40,17 @@ public:
 
     // The message window.
     virtual void MuestraMensaje(const std::string& text) = 0;
+    // The error window: one line more, none, and shown (titled) when it holds any.
+    virtual void AnotaError(std::string_view line) = 0;
+    virtual void LimpiaErrores() = 0;
+    virtual void MuestraErrores() = 0;
+
+    // The main window's progress bar and the text of its status bar's panel 1.
+    virtual void RangoProgreso(int maximum) = 0; // from 0 to `maximum`
+    virtual void Progreso(int value) = 0;
+    virtual void ProgresoAlPrincipio() = 0;
+    virtual void ProgresoAlFinal() = 0;
+    virtual void Estado(const std::string& text) = 0;
 
     // The catalogue root (BaseFolder, ending in "/"), and its lock, held from
     // the check of a catalogue's file to the last step of its write; nothing,

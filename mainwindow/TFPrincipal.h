@@ -6,6 +6,7 @@
 #include "catalogue/format/DateText.h"
 #include "catalogue/format/LineBuilders.h"
 #include "doors/CataloguingHost.h"
+#include "doors/CollectorHost.h"
 #include "doors/DialogHost.h"
 #include "doors/SettingsView.h"
 #include "doors/TreeNode.h"
@@ -84,6 +85,7 @@ inline constexpr const char* kTitulosResultados[18] = {
 
 class TFPrincipal : public QMainWindow,
                     public CataloguingHost,
+                    public CollectorHost,
                     public DialogHost,
                     public SettingsView {
     Q_OBJECT
@@ -107,7 +109,6 @@ public:
     void Estado(const std::string& text) override;
     void AnotaError(std::string_view line) override;
     void LimpiaErrores() override;
-    int NumeroErrores() const override;
     void MuestraErrores() override;
     MediaReaders& LectoresMedios() override;
     const std::string& CarpetaRaiz() const override { return BaseFolder; }

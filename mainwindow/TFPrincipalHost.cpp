@@ -45,10 +45,6 @@ void TFPrincipal::LimpiaErrores() {
     FErrores->Limpia();
 }
 
-int TFPrincipal::NumeroErrores() const {
-    return FErrores->LineCount();
-}
-
 void TFPrincipal::MuestraErrores() {
     FErrores->MuestraSiHayErrores(TituloAplicacion() +
                                   QString::fromStdString(LeeTexto("M", "M_TITULO_FERRORES")));

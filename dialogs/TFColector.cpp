@@ -469,7 +469,7 @@ void TFColector::SBCopiarClick() {
         LFicheroEnCurso->clear();
         LPorcentajeFichero->clear();
         PBBytes->setValue(100);
-        host_.RangoProgreso(100);
+        host_.RangoProgreso(0, 100);
         host_.Progreso(100);
         host_.PonOcupado(false);
     });
@@ -480,7 +480,7 @@ void TFColector::SBCopiarClick() {
                                  SGColector->Cells(kColCatalogue, row));
     SortGridByColumn(*SGColector, kColKey);
 
-    host_.RangoProgreso(100);
+    host_.RangoProgreso(0, 100);
     host_.Progreso(0);
     host_.Estado(LeeTexto("L", "T_COLECTOR") + " " + LeeTexto("W", "INFO_PROGRESO") + ": 0%");
     ActivaBotones(true);

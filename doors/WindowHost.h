@@ -46,7 +46,7 @@ public:
     virtual void MuestraErrores() = 0;
 
     // The main window's progress bar and the text of its status bar's panel 1.
-    virtual void RangoProgreso(int maximum) = 0; // from 0 to `maximum`
+    virtual void RangoProgreso(int minimum, int maximum) = 0;
     virtual void Progreso(int value) = 0;
     virtual void ProgresoAlPrincipio() = 0;
     virtual void ProgresoAlFinal() = 0;

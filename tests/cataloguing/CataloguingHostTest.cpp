@@ -50,7 +50,7 @@ public:
     }
     const std::string& ModoCatalogo() const override { return mode; }
     CatalogueLines& LineasEscaneo() override { return scan; }
-    void RangoProgreso(int maximum) override { calls.push_back("range " + Text(maximum)); }
+    void RangoProgreso(int, int maximum) override { calls.push_back("range " + Text(maximum)); }
     void Progreso(int value) override { calls.push_back("progress " + Text(value)); }
     void ProgresoAlPrincipio() override { calls.push_back("progress start"); }
     void ProgresoAlFinal() override { calls.push_back("progress end"); }

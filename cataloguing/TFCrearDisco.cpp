@@ -246,7 +246,7 @@ void TFCrearDisco::BBNuevoCatalogoClick() {
         const std::int64_t usedBytes = totalBytes_ - freeBytes_;
         progressMax_ = std::min<std::uint64_t>(
             static_cast<std::uint64_t>(std::max<std::int64_t>(usedBytes, 0)) / 1024, kMaxProgress);
-        host_.RangoProgreso(static_cast<int>(progressMax_));
+        host_.RangoProgreso(0, static_cast<int>(progressMax_));
         host_.Progreso(0);
         LCarpetaCurso->setText(
             QString::fromStdString(ShownPath(std::string(1, LetraUnidad()) + ":\\")));

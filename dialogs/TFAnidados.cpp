@@ -17,13 +17,11 @@
 #include "ui/HandOff.h"
 #include "ui/Named.h"
 #include "ui/SlotBarrier.h"
-#include "ui/StatusBar.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +32,6 @@
 namespace sorvane {
 namespace {
 
-constexpr int kDirectoryName = 2; // the name column of the directory grid
 constexpr int kResetWidths[TFAnidados::kColumns] = {0, 260, 68, 110, 38, 30};
 
 // "12.34", left-justified in five places, as the summary shows the saving.
@@ -98,11 +95,10 @@ void TFAnidados::FormShow() {
     main.AsignaTitulosAnidados();
     SGAnidados->SetRowCount(1);
     PAnidadosInfo->clear();
-    const TStringGrid& directory = main.RejillaDirectorio();
-    const int row = directory.Row();
-    const bool hasRow = row >= 1 && row < directory.RowCount();
+    const FilaDirectorio current = main.FilaDirectorioActual();
+    const bool hasRow = current.row >= 1;
     setWindowTitle(QString::fromStdString(LeeTexto("M", "M_TITULO_ANIDADOS")) + " " +
-                   (hasRow ? directory.CellText(kDirectoryName, row) : QString()));
+                   (hasRow ? current.nameText : QString()));
 
     // The archive's line among the files of the shown folder: those after the
     // folder's line, up to the next folder or the end of the lines.
@@ -111,7 +107,7 @@ void TFAnidados::FormShow() {
     std::string_view found;
     bool exists = false;
     if (hasRow && lines != nullptr && main.LineaCarpetaActual() >= 0) {
-        const std::string_view name = directory.CellView(kDirectoryName, row);
+        const std::string_view name = current.name;
         for (auto i = static_cast<std::size_t>(main.LineaCarpetaActual()) + 1; i < lines->Count();
              ++i) {
             const std::string_view line = lines->Line(i);
@@ -134,18 +130,16 @@ void TFAnidados::CargaAnidados(std::string_view line) {
     DialogHost& main = host_;
     {
         // Panel 1 of the main status bar given back as it was.
-        TStatusBar& status = main.BarraEstado();
-        const QString panelText = status.Panels(1).Text();
-        const TScopeGuard panel([&status, &panelText] { status.Panels(1).SetText(panelText); });
-        status.Panels(1).SetText(LeeTexto("M", "M_CARGANDO_ANIDADOS"));
+        const std::string panelText = main.TextoEstado();
+        const TScopeGuard panel([&main, &panelText] { main.Estado(panelText); });
+        main.Estado(LeeTexto("M", "M_CARGANDO_ANIDADOS"));
         main.AsignaTitulosAnidados();
 
         const std::string items = DameFicheroAnidados(line);
         const std::size_t count = CuentaAnidados(items);
         SGAnidados->SetRowCount(static_cast<int>(count) + 1);
-        QProgressBar& bar = main.BarraProgreso();
-        bar.setRange(1, static_cast<int>(count) + 1);
-        bar.setValue(1);
+        main.RangoProgreso(1, static_cast<int>(count) + 1);
+        main.Progreso(1);
         QCoreApplication::processEvents();
 
         std::uint64_t total = 0;
@@ -172,10 +166,10 @@ void TFAnidados::CargaAnidados(std::string_view line) {
                 for (int col = 0; col < kColumns; ++col)
                     views[col] = cells[col];
                 SGAnidados->SetRowCells(row, std::span<const std::string_view>(views, kColumns));
-                if (handOff.Due()) bar.setValue(row + 1);
+                if (handOff.Due()) main.Progreso(row + 1);
             }
         }
-        bar.setValue(bar.maximum());
+        main.ProgresoAlFinal();
 
         PAnidadosInfo->setText(QString::fromStdString(
             FormatThousands(static_cast<std::int64_t>(count)) + " " +

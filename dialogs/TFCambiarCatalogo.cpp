@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <charconv>
 
 namespace sorvane {
@@ -144,7 +143,7 @@ void TFCambiarCatalogo::showEvent(QShowEvent* event) {
 
 void TFCambiarCatalogo::FormShow() {
     DialogHost& main = host_;
-    QTreeWidgetItem* selected = main.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* selected = main.NodoSeleccionado();
     node_ = main.EsCatalogo(selected) && AsNodo(selected)->Lines() != nullptr &&
                     AsNodo(selected)->Lines()->Count() > 0
                 ? AsNodo(selected)
@@ -289,7 +288,7 @@ void TFCambiarCatalogo::BBAceptarClick() {
     main.RecuerdaIdentidad(node_);
     main.AsignaIconoDisco(node_, DameCabeceraTipo(newHeader));
     // The gauge, the status bars and the paths follow the new header.
-    main.ArbolChange(main.ArbolCatalogos().currentItem());
+    main.ArbolChange(main.NodoSeleccionado());
     accept();
 }
 

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace sorvane {
 namespace {
@@ -72,7 +71,7 @@ void TFCambiarColeccion::showEvent(QShowEvent* event) {
 }
 
 void TFCambiarColeccion::FormShow() {
-    QTreeWidgetItem* node = host_.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* node = host_.NodoSeleccionado();
     const QString name = node != nullptr ? node->text(0) : QString();
     EAnterior->setText(name);
     ENueva->setText(name);
@@ -84,7 +83,7 @@ void TFCambiarColeccion::BBAceptarClick() {
     const QString name = ENueva->text();
     if (name == EAnterior->text()) return;
     DialogHost& main = host_;
-    QTreeWidgetItem* node = main.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* node = main.NodoSeleccionado();
     if (!name.isEmpty() && MueveCarpeta(name)) {
         main.MuestraMensaje(LeeTexto("M", "M_CARACTER_PROHIBIDO") + " " + Separadores(name));
         return;

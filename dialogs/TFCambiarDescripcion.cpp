@@ -11,8 +11,6 @@
 #include "platform/Text.h"
 #include "ui/Named.h"
 #include "ui/SlotBarrier.h"
-#include "ui/StatusBar.h"
-#include "ui/StringGrid.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,10 +23,6 @@
 namespace sorvane {
 namespace {
 
-// Columns of the directory grid the window reads.
-constexpr int kColDescription = 1;
-constexpr int kColName = 2;
-constexpr int kColFirstMedia = 8; // duration; resolution to genre follow
 constexpr int kMaxDescription = 256;
 
 // A character a description cannot hold: it would end the line, or open or
@@ -115,20 +109,19 @@ void TFCambiarDescripcion::showEvent(QShowEvent* event) {
 
 void TFCambiarDescripcion::FormShow() {
     DialogHost& main = host_;
-    const TStringGrid& grid = main.RejillaDirectorio();
-    row_ = grid.Row();
-    const int kind = row_ > 0 ? grid.RowTag(row_) : kRowEmpty;
+    const FilaDirectorio current = main.FilaDirectorioActual();
+    row_ = current.row;
+    const int kind = current.kind;
     node_ = kind == kRowFolder || kind == kRowFile ? main.NodoCatalogoActual() : nullptr;
     if (node_ == nullptr) return;
-    name_ = NombreDeFila(grid.CellView(kColName, row_), kind);
+    name_ = NombreDeFila(current.name, kind);
     folder_ = main.RutaCarpetaActual();
     ENueva->setMaxLength(kMaxDescription);
     const std::string& folder = main.RutaCarpetaActual();
     const std::string_view header = node_->Lines()->Line(0);
     const std::string drive = std::string(1, DameCabeceraUnidad(header)) + ":";
     // The entry below the catalogue's root folder ("Music\Live\alpha.mp3").
-    const std::string name =
-        NombreDeFila(grid.CellText(kColName, row_).trimmed().toStdString(), kind);
+    const std::string name = NombreDeFila(current.nameText.trimmed().toStdString(), kind);
     const std::string below =
         folder == "\\" || folder.empty() ? name : folder.substr(1) + "\\" + name;
     // As Linux writes it where the catalogue's drive letter stands for a folder
@@ -140,9 +133,9 @@ void TFCambiarDescripcion::FormShow() {
     MNombre->setPlainText(Q(host.empty() ? ShownPath(drive + "\\" + below) : host));
     QLabel* const media[] = {LMMDatoDuracion, LMMDatoResolucion, LMMDatoCalidad, LMMDatoCanales,
                              LMMDatoAno,      LMMDatoPista,      LMMDatoGenero};
-    for (int i = 0; i < 7; ++i)
-        media[i]->setText(grid.CellText(kColFirstMedia + i, row_));
-    EAnterior->setText(grid.CellText(kColDescription, row_));
+    for (std::size_t i = 0; i < current.media.size(); ++i)
+        media[i]->setText(current.media[i]);
+    EAnterior->setText(current.description);
     ENueva->setText(EAnterior->text());
     ENueva->setFocus();
 }
@@ -164,9 +157,7 @@ void TFCambiarDescripcion::BBAceptarClick() {
     // Another copy of the program wrote, moved or deleted the catalogue since
     // it was loaded: nothing is written, and the text stays here to be saved again.
     if (!main.CatalogoIntacto(node_)) return;
-    TStatusPanel& panel = main.BarraEstado().Panels(1);
-    panel.SetText(LeeTexto("M", "M_ALMACENANDO_DESC"));
-    main.BarraEstado().repaint();
+    main.PintaEstado(LeeTexto("M", "M_ALMACENANDO_DESC"));
 
     // The entry's line, among the lines of its folder and below it, found by
     // the folder and name it had when the window opened (a catalogue loaded
@@ -197,7 +188,7 @@ void TFCambiarDescripcion::BBAceptarClick() {
         }
     }
     if (index == 0) {
-        panel.SetText("");
+        main.Estado("");
         return main.MuestraMensaje(LeeTexto("M", "M_IMPOSIBLE_CAMBIAR_DESC"));
     }
 
@@ -210,16 +201,13 @@ void TFCambiarDescripcion::BBAceptarClick() {
     } catch (const EInOutError& e) {
         // Memory keeps what the file holds, so no later save writes this text unasked.
         lines.Replace(index, before);
-        panel.SetText("");
+        main.Estado("");
         return main.MuestraMensaje(e.what());
     }
     main.RecuerdaIdentidad(node_);
-    panel.SetText("");
-    if (main.NodoCatalogoActual() == node_ && main.RutaCarpetaActual() == folder_ &&
-        row_ < main.RejillaDirectorio().RowCount() &&
-        NombreDeFila(main.RejillaDirectorio().CellView(kColName, row_),
-                     main.RejillaDirectorio().RowTag(row_)) == name_)
-        main.RejillaDirectorio().SetCellText(kColDescription, row_, ENueva->text());
+    main.Estado("");
+    if (main.NodoCatalogoActual() == node_ && main.RutaCarpetaActual() == folder_)
+        main.PonDescripcionFila(row_, name_, ENueva->text());
     accept();
 }
 

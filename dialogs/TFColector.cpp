@@ -165,7 +165,7 @@ std::string RaizCatalogo(std::string_view header, char drive) {
 
 } // namespace
 
-TFColector::TFColector(CataloguingHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+TFColector::TFColector(CollectorHost& host, QWidget* parent) : QDialog(parent), host_(host) {
     setObjectName("FColector");
     setModal(true);
     setMinimumSize(700, 400);
@@ -469,7 +469,7 @@ void TFColector::SBCopiarClick() {
         LFicheroEnCurso->clear();
         LPorcentajeFichero->clear();
         PBBytes->setValue(100);
-        host_.RangoProgreso(100);
+        host_.RangoProgreso(0, 100);
         host_.Progreso(100);
         host_.PonOcupado(false);
     });
@@ -480,7 +480,7 @@ void TFColector::SBCopiarClick() {
                                  SGColector->Cells(kColCatalogue, row));
     SortGridByColumn(*SGColector, kColKey);
 
-    host_.RangoProgreso(100);
+    host_.RangoProgreso(0, 100);
     host_.Progreso(0);
     host_.Estado(LeeTexto("L", "T_COLECTOR") + " " + LeeTexto("W", "INFO_PROGRESO") + ": 0%");
     ActivaBotones(true);

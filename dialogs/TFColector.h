@@ -4,7 +4,7 @@
 // opened as collector files.
 #pragma once
 
-#include "doors/CataloguingHost.h"
+#include "doors/CollectorHost.h"
 #include "ui/HandOff.h"
 #include "ui/StringGrid.h"
 
@@ -33,7 +33,7 @@ class TFColector : public QDialog {
 
 public:
     // `host` is the main window, which outlives the collector.
-    explicit TFColector(CataloguingHost& host, QWidget* parent = nullptr);
+    explicit TFColector(CollectorHost& host, QWidget* parent = nullptr);
 
     // Columns of SGColector. Column 0 is the hidden sort key; 18 to 20 hold the
     // row's file, byte and folder counts in decimal.
@@ -134,7 +134,7 @@ public slots:
     void reject() override;
 
 private:
-    CataloguingHost& host_;
+    CollectorHost& host_;
     // One row of the run; false when the run must end.
     bool CopiaFila(int row, std::string& catalogue, std::string& header, bool& found,
                    const std::string& destination);

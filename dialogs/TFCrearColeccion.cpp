@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace sorvane {
@@ -52,7 +51,7 @@ void TFCrearColeccion::FormShow() {
     ENueva->clear();
     // Only a collection can hold the new one; with no node selected (an empty
     // tree included) or a catalogue, it goes to the top level.
-    const bool belowSelected = host_.EsColeccion(host_.ArbolCatalogos().currentItem());
+    const bool belowSelected = host_.EsColeccion(host_.NodoSeleccionado());
     CBPrimerNivel->SetChecked(!belowSelected);
     CBPrimerNivel->setEnabled(belowSelected);
     ENueva->setFocus();
@@ -63,7 +62,7 @@ void TFCrearColeccion::BBAceptarClick() {
     const QString name = ENueva->text();
     if (name.isEmpty()) return;
     DialogHost& main = host_;
-    QTreeWidgetItem* selected = main.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* selected = main.NodoSeleccionado();
     const bool topLevel = CBPrimerNivel->Checked() || !main.EsColeccion(selected);
     const std::string folderName = name.toStdString();
     // A pasted name skips the key filter: a separator or ".." would make the
@@ -78,16 +77,7 @@ void TFCrearColeccion::BBAceptarClick() {
         main.MuestraMensaje(LeeTexto("M", "M_IMPOSIBLE_CREAR"));
         return;
     }
-    auto* node = new TNodoArbol(NodeKind::Collection);
-    node->setText(0, name);
-    node->setIcon(0, main.IconosArbol()[kImageCollection]);
-    if (topLevel) {
-        main.ArbolCatalogos().addTopLevelItem(node);
-    } else {
-        selected->addChild(node);
-        selected->setExpanded(true);
-    }
-    main.ArbolCatalogos().setCurrentItem(node);
+    TNodoArbol* node = main.AnadeColeccion(topLevel ? nullptr : selected, name);
     main.OrdenaArbol();
     main.ArbolChange(node);
     accept();

@@ -24,8 +24,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -128,7 +126,7 @@ void TFExportaCatalogos::FormShow() {
 
 void TFExportaCatalogos::ActivaBotones() {
     DialogHost& main = host_;
-    QTreeWidgetItem* node = main.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* node = main.NodoSeleccionado();
     BExportaCatalogo->setEnabled(main.EsCatalogo(node));
     BExportaColeccion->setEnabled(main.EsColeccion(node));
     BExportaTodo->setEnabled(true);
@@ -154,23 +152,15 @@ void TFExportaCatalogos::BExportaCatalogoClick() {
 
 void TFExportaCatalogos::BExportaColeccionClick() {
     DialogHost& main = host_;
-    QTreeWidgetItem* collection = main.ArbolCatalogos().currentItem();
+    QTreeWidgetItem* collection = main.NodoSeleccionado();
     if (running_ || main.Ocupado() || !main.EsColeccion(collection)) return;
-    std::vector<TNodoArbol*> catalogues;
-    for (QTreeWidgetItemIterator it(collection); *it; ++it) {
-        if (*it != collection && !main.EsDescendiente(collection, *it)) break;
-        if (main.EsCatalogo(*it)) catalogues.push_back(AsNodo(*it));
-    }
-    Exporta(collection->text(0), catalogues, true);
+    Exporta(collection->text(0), main.CatalogosDelArbol(collection), true);
 }
 
 void TFExportaCatalogos::BExportaTodoClick() {
     DialogHost& main = host_;
     if (running_ || main.Ocupado()) return;
-    std::vector<TNodoArbol*> catalogues;
-    for (QTreeWidgetItemIterator it(&main.ArbolCatalogos()); *it; ++it)
-        if (main.EsCatalogo(*it)) catalogues.push_back(AsNodo(*it));
-    Exporta("FullCollection", catalogues, true);
+    Exporta("FullCollection", main.CatalogosDelArbol(nullptr), true);
 }
 
 void TFExportaCatalogos::Exporta(const QString& name, const std::vector<TNodoArbol*>& catalogues,

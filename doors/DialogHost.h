@@ -1,37 +1,27 @@
 // What the collection and catalogue dialogs and the nested-entries viewer
-// take from the main window, as one interface: its tree of collections and
-// catalogues, its directory grid, its status and progress bars, and the
-// routines that edit the tree. The main window implements it and hands it
-// over when the standing windows are made, so those dialogs never include its
-// header.
+// take from the main window, beyond what every window takes (WindowHost): the
+// nodes of its tree and the operations that edit it, the current row of its
+// directory grid, and its status text. The main window implements it and
+// hands it over when the standing windows are made, so those dialogs never
+// include its header nor touch its controls.
 #pragma once
 
-#include "catalogue/format/CatalogueLines.h"
-#include "doors/CataloguingHost.h"
-#include "platform/FolderLock.h"
+#include "doors/WindowHost.h"
 
-#include <QIcon>
-#include <functional>
-#include <memory>
+#include <QString>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QLabel;
 class QObject;
-class QProgressBar;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace sorvane {
 
 struct DateTime;
-class SettingsView;
 class TNodoArbol;
 class TRadioGroup;
-class TStatusBar;
-class TStringGrid;
-struct TGridMouseEvent;
 
 // What a row of the directory grid lists.
 enum DirectoryRowKind : int {
@@ -62,43 +52,51 @@ enum NodeImage : int {
     kImageClosedFolder = 16,
 };
 
-class DialogHost {
+// The current row of the directory grid as the dialogs read it.
+struct FilaDirectorio {
+    int row = 0; // 0 when the grid lists nothing
+    int kind = kRowEmpty;
+    std::string name; // the name cell's bytes
+    QString nameText; // the name cell as shown
+    QString description;
+    // Duration, resolution, quality, channels, year, track and genre.
+    std::array<QString, 7> media;
+};
+
+class DialogHost : public virtual WindowHost {
 public:
-    virtual const SettingsView& Ajustes() const = 0;
-    // A long operation runs (BusyFlag), and the lines it may fill (ScanBuffer).
-    virtual bool Ocupado() const = 0;
-    virtual void PonOcupado(bool busy) = 0;
-    virtual CatalogueLines& LineasEscaneo() = 0;
-    virtual void MuestraMensaje(const std::string& text) = 0;
-    // The catalogue root (BaseFolder, ending in "/").
-    virtual const std::string& CarpetaRaiz() const = 0;
-    virtual std::vector<std::string_view> CabecerasCargadas() const = 0;
-
-    // The main window's controls the dialogs read and set: the tree (Arbol)
-    // and its icons (ILIconos), the directory grid (SGDirectorio), the status
-    // bar (SBPrincipal) and the progress bar (PBPrincipal).
-    virtual QTreeWidget& ArbolCatalogos() = 0;
-    virtual const std::vector<QIcon>& IconosArbol() const = 0;
-    virtual TStringGrid& RejillaDirectorio() = 0;
-    virtual TStatusBar& BarraEstado() = 0;
-    virtual QProgressBar& BarraProgreso() = 0;
-
     // What the directory grid shows: the catalogue (CurrentCatalogueNode), the
     // folder's line in it (CurrentLineIndex) and its path (CurrentFolderPath).
     virtual TNodoArbol* NodoCatalogoActual() const = 0;
     virtual long long LineaCarpetaActual() const = 0;
     virtual const std::string& RutaCarpetaActual() const = 0;
+    // The grid's current row (SGDirectorio.Row).
+    virtual FilaDirectorio FilaDirectorioActual() const = 0;
+    // Writes `description` into the description cell of row `row` when that
+    // row still lists the entry `name` (as NombreDeFila gives it); nothing
+    // otherwise.
+    virtual void PonDescripcionFila(int row, const std::string& name,
+                                    const QString& description) = 0;
 
-    // The tree's nodes and what edits them.
+    // The text of the status bar's panel 1 (as UTF-8), and a text put there
+    // and painted at once, for a step that keeps the event loop waiting.
+    virtual std::string TextoEstado() const = 0;
+    virtual void PintaEstado(const std::string& text) = 0;
+
+    // The tree's nodes and what edits them. The selected node (Arbol's
+    // current item); null when none is.
+    virtual QTreeWidgetItem* NodoSeleccionado() const = 0;
+    // The catalogue nodes in tree order: those below `collection`, or all of
+    // the tree for none.
+    virtual std::vector<TNodoArbol*> CatalogosDelArbol(QTreeWidgetItem* collection) const = 0;
+    // A new collection node named `name` below `parent` (expanded), or at the
+    // top level for none, made the selected node.
+    virtual TNodoArbol* AnadeColeccion(QTreeWidgetItem* parent, const QString& name) = 0;
     virtual bool EsColeccion(QTreeWidgetItem* node) const = 0;
     virtual bool EsCatalogo(QTreeWidgetItem* node) const = 0;
     virtual bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const = 0;
     virtual std::string CarpetaDeNodo(QTreeWidgetItem* node) const = 0;
     virtual std::string FicheroDeCatalogo(QTreeWidgetItem* node) const = 0;
-    // The lock of the catalogue root, held from the check of a catalogue's
-    // file to the last step of its write; nothing, after a message saying that
-    // nothing was written, when it cannot be had.
-    virtual std::unique_ptr<TFolderLock> BloqueaRaiz() = 0;
     virtual bool CatalogoIntacto(QTreeWidgetItem* node) = 0;
     virtual void RecuerdaIdentidad(QTreeWidgetItem* node) = 0;
     virtual void AsignaIconoDisco(QTreeWidgetItem* node, char code) = 0;
@@ -106,15 +104,10 @@ public:
     virtual void OrdenaArbol() = 0;
     virtual void ArbolChange(QTreeWidgetItem* node) = 0;
 
-    // The nested-entries grid: its titles, its dates, the header click and its
-    // sort (the summary going to `info`), and the archive opened on the desktop.
+    // The nested-entries grid: its titles, its dates, and the archive opened
+    // on the desktop.
     virtual void AsignaTitulosAnidados() = 0;
     virtual std::string TextoFechaUtf8(const DateTime& value, bool withTime) const = 0;
-    virtual void PulsacionRejilla(int x, int y) = 0;
-    virtual bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
-                               bool fromWindow) const = 0;
-    virtual void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                               const std::function<void()>& titles, QLabel* info) = 0;
     virtual void SBAbrirTriple(QObject* sender) = 0;
 
 protected:

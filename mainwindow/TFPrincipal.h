@@ -6,6 +6,7 @@
 #include "catalogue/format/DateText.h"
 #include "catalogue/format/LineBuilders.h"
 #include "doors/CataloguingHost.h"
+#include "doors/CollectorHost.h"
 #include "doors/DialogHost.h"
 #include "doors/SettingsView.h"
 #include "doors/TreeNode.h"
@@ -84,6 +85,7 @@ inline constexpr const char* kTitulosResultados[18] = {
 
 class TFPrincipal : public QMainWindow,
                     public CataloguingHost,
+                    public CollectorHost,
                     public DialogHost,
                     public SettingsView {
     Q_OBJECT
@@ -100,14 +102,13 @@ public:
     void PonOcupado(bool busy) override { BusyFlag = busy; }
     const std::string& ModoCatalogo() const override { return CatalogueRunMode; }
     CatalogueLines& LineasEscaneo() override { return ScanBuffer; }
-    void RangoProgreso(int maximum) override;
+    void RangoProgreso(int minimum, int maximum) override;
     void Progreso(int value) override;
     void ProgresoAlPrincipio() override;
     void ProgresoAlFinal() override;
     void Estado(const std::string& text) override;
     void AnotaError(std::string_view line) override;
     void LimpiaErrores() override;
-    int NumeroErrores() const override;
     void MuestraErrores() override;
     MediaReaders& LectoresMedios() override;
     const std::string& CarpetaRaiz() const override { return BaseFolder; }
@@ -125,14 +126,14 @@ public:
                                  bool copying) override;
     void PulsacionRejilla(int x, int y) override;
     void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                       const std::function<void()>& titles) override;
-    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
                        const std::function<void()>& titles, QLabel* info) override;
-    QTreeWidget& ArbolCatalogos() override { return *Arbol; }
-    const std::vector<QIcon>& IconosArbol() const override { return ILIconos; }
-    TStringGrid& RejillaDirectorio() override { return *SGDirectorio; }
-    TStatusBar& BarraEstado() override { return *SBPrincipal; }
-    QProgressBar& BarraProgreso() override { return *PBPrincipal; }
+    QTreeWidgetItem* NodoSeleccionado() const override;
+    std::vector<TNodoArbol*> CatalogosDelArbol(QTreeWidgetItem* collection) const override;
+    TNodoArbol* AnadeColeccion(QTreeWidgetItem* parent, const QString& name) override;
+    FilaDirectorio FilaDirectorioActual() const override;
+    void PonDescripcionFila(int row, const std::string& name, const QString& description) override;
+    std::string TextoEstado() const override;
+    void PintaEstado(const std::string& text) override;
     TNodoArbol* NodoCatalogoActual() const override { return CurrentCatalogueNode; }
     long long LineaCarpetaActual() const override { return CurrentLineIndex; }
     const std::string& RutaCarpetaActual() const override { return CurrentFolderPath; }

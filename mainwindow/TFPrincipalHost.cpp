@@ -1,6 +1,6 @@
 // The main window's side of the doors the other windows come in by: the
-// cataloguing host over its shared state and widgets, the settings view over
-// its configuration page.
+// hosts over its shared state and widgets, the settings view over its
+// configuration page.
 #include "catalogue/metadata/MediaWriters.h"
 #include "catalogue/scan/DiskFileCheck.h"
 #include "dialogs/Language.h"
@@ -8,17 +8,28 @@
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Text.h"
 #include "ui/CheckBox.h"
+#include "ui/DisplayText.h"
 #include "ui/StatusBar.h"
+#include "ui/StringGrid.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace sorvane {
 
-void TFPrincipal::RangoProgreso(int maximum) {
-    PBPrincipal->setRange(0, maximum);
+namespace {
+
+// Columns of the directory grid the dialogs read: the description, the name,
+// and the first of the seven media columns (duration to genre).
+constexpr int kDirDescription = 1, kDirName = 2, kDirFirstMedia = 8;
+
+} // namespace
+
+void TFPrincipal::RangoProgreso(int minimum, int maximum) {
+    PBPrincipal->setRange(minimum, maximum);
 }
 
 void TFPrincipal::Progreso(int value) {
@@ -37,16 +48,21 @@ void TFPrincipal::Estado(const std::string& text) {
     SBPrincipal->Panels(1).SetText(text);
 }
 
+std::string TFPrincipal::TextoEstado() const {
+    return EngineText(SBPrincipal->Panels(1).Text());
+}
+
+void TFPrincipal::PintaEstado(const std::string& text) {
+    SBPrincipal->Panels(1).SetText(text);
+    SBPrincipal->repaint();
+}
+
 void TFPrincipal::AnotaError(std::string_view line) {
     FErrores->Agrega(line);
 }
 
 void TFPrincipal::LimpiaErrores() {
     FErrores->Limpia();
-}
-
-int TFPrincipal::NumeroErrores() const {
-    return FErrores->LineCount();
 }
 
 void TFPrincipal::MuestraErrores() {
@@ -56,6 +72,60 @@ void TFPrincipal::MuestraErrores() {
 
 MediaReaders& TFPrincipal::LectoresMedios() {
     return *Lectores;
+}
+
+QTreeWidgetItem* TFPrincipal::NodoSeleccionado() const {
+    return Arbol->currentItem();
+}
+
+std::vector<TNodoArbol*> TFPrincipal::CatalogosDelArbol(QTreeWidgetItem* collection) const {
+    std::vector<TNodoArbol*> catalogues;
+    if (collection == nullptr) {
+        for (QTreeWidgetItemIterator it(Arbol); *it; ++it)
+            if (EsCatalogo(*it)) catalogues.push_back(AsNodo(*it));
+        return catalogues;
+    }
+    // The iterator goes on past the collection's last descendant.
+    for (QTreeWidgetItemIterator it(collection); *it; ++it) {
+        if (*it != collection && !EsDescendiente(collection, *it)) break;
+        if (EsCatalogo(*it)) catalogues.push_back(AsNodo(*it));
+    }
+    return catalogues;
+}
+
+TNodoArbol* TFPrincipal::AnadeColeccion(QTreeWidgetItem* parent, const QString& name) {
+    auto* node = new TNodoArbol(NodeKind::Collection);
+    node->setText(0, name);
+    node->setIcon(0, ILIconos[kImageCollection]);
+    if (parent == nullptr) {
+        Arbol->addTopLevelItem(node);
+    } else {
+        parent->addChild(node);
+        parent->setExpanded(true);
+    }
+    Arbol->setCurrentItem(node);
+    return node;
+}
+
+FilaDirectorio TFPrincipal::FilaDirectorioActual() const {
+    FilaDirectorio current;
+    const int row = SGDirectorio->Row();
+    if (row < 1 || row >= SGDirectorio->RowCount()) return current;
+    current.row = row;
+    current.kind = SGDirectorio->RowTag(row);
+    current.name = SGDirectorio->Cells(kDirName, row);
+    current.nameText = SGDirectorio->CellText(kDirName, row);
+    current.description = SGDirectorio->CellText(kDirDescription, row);
+    for (std::size_t i = 0; i < current.media.size(); ++i)
+        current.media[i] = SGDirectorio->CellText(kDirFirstMedia + static_cast<int>(i), row);
+    return current;
+}
+
+void TFPrincipal::PonDescripcionFila(int row, const std::string& name, const QString& description) {
+    if (row < 1 || row >= SGDirectorio->RowCount() ||
+        NombreDeFila(SGDirectorio->CellView(kDirName, row), SGDirectorio->RowTag(row)) != name)
+        return;
+    SGDirectorio->SetCellText(kDirDescription, row, description);
 }
 
 void TFPrincipal::CargaCatalogoNuevo(const std::string& path) {
@@ -91,11 +161,6 @@ std::vector<std::string> TFPrincipal::FicherosCarpetaCatalogo(const std::string&
 void TFPrincipal::PulsacionRejilla(int x, int y) {
     MouseDownX = x;
     MouseDownY = y;
-}
-
-void TFPrincipal::OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                                const std::function<void()>& titles) {
-    OrdenaRejilla(grid, column, key, titles, nullptr);
 }
 
 void TFPrincipal::OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,

@@ -50,7 +50,7 @@ public:
     }
     const std::string& ModoCatalogo() const override { return mode; }
     CatalogueLines& LineasEscaneo() override { return scan; }
-    void RangoProgreso(int maximum) override { calls.push_back("range " + Text(maximum)); }
+    void RangoProgreso(int, int maximum) override { calls.push_back("range " + Text(maximum)); }
     void Progreso(int value) override { calls.push_back("progress " + Text(value)); }
     void ProgresoAlPrincipio() override { calls.push_back("progress start"); }
     void ProgresoAlFinal() override { calls.push_back("progress end"); }
@@ -58,7 +58,6 @@ public:
     void MuestraMensaje(const std::string& text) override { messages.push_back(text); }
     void AnotaError(std::string_view line) override { errors.emplace_back(line); }
     void LimpiaErrores() override { errors.clear(); }
-    int NumeroErrores() const override { return static_cast<int>(errors.size()); }
     void MuestraErrores() override { calls.push_back("errors shown"); }
     OpcionesLinea OpcionesLineaActuales() const override { return {}; }
     MediaReaders& LectoresMedios() override { return readers; }
@@ -79,22 +78,12 @@ public:
     const std::string& CarpetaElegida() const override { return chosen; }
     void PonCarpetaElegida(const std::string& folder) override { chosen = folder; }
     void PonBytesCarpeta(std::uint64_t bytes) override { folderBytes = bytes; }
-    void TotalesColector(const std::string&, const std::string&) override {}
-    std::optional<std::string> CabeceraCatalogo(const std::string&) const override { return {}; }
-    std::vector<std::string> FicherosCarpetaCatalogo(const std::string&,
-                                                     std::string_view) const override {
-        return {};
-    }
-    bool PreguntaFicheroDistinto(const TComparacionFichero&, const std::string&, bool) override {
-        return false;
-    }
-    void AsignaTitulosColector() override {}
-    void AbreAyuda(int) override {}
     void PulsacionRejilla(int, int) override {}
     bool EsClickTitulo(const TStringGrid&, const TGridMouseEvent&, bool) const override {
         return false;
     }
-    void OrdenaRejilla(TStringGrid&, int, ClaveRejilla, const std::function<void()>&) override {}
+    void OrdenaRejilla(TStringGrid&, int, ClaveRejilla, const std::function<void()>&,
+                       QLabel*) override {}
 
     static std::string Text(int n) { return std::to_string(n); }
 

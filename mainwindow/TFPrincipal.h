@@ -92,58 +92,6 @@ public:
     explicit TFPrincipal(QWidget* parent = nullptr);
     ~TFPrincipal() override;
 
-    // The doors the cataloguing windows and the dialogs come in by
-    // (TFPrincipalHost.cpp): the host over the shared state below, the view
-    // over the configuration page.
-    const SettingsView& Ajustes() const override { return *this; }
-    bool Ocupado() const override { return BusyFlag; }
-    void PonOcupado(bool busy) override { BusyFlag = busy; }
-    const std::string& ModoCatalogo() const override { return CatalogueRunMode; }
-    CatalogueLines& LineasEscaneo() override { return ScanBuffer; }
-    void RangoProgreso(int maximum) override;
-    void Progreso(int value) override;
-    void ProgresoAlPrincipio() override;
-    void ProgresoAlFinal() override;
-    void Estado(const std::string& text) override;
-    void AnotaError(std::string_view line) override;
-    void LimpiaErrores() override;
-    int NumeroErrores() const override;
-    void MuestraErrores() override;
-    MediaReaders& LectoresMedios() override;
-    const std::string& CarpetaRaiz() const override { return BaseFolder; }
-    const std::string& RutaColeccion() const override { return CollectionPath; }
-    const std::string& FicheroRecatalogo() const override { return RecatalogueFile; }
-    void CargaCatalogoNuevo(const std::string& path) override;
-    const std::string& CarpetaElegida() const override { return SelectedFolder; }
-    void PonCarpetaElegida(const std::string& folder) override { SelectedFolder = folder; }
-    void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
-    void TotalesColector(const std::string& files, const std::string& size) override;
-    std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
-    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
-                                                     std::string_view folder) const override;
-    bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
-                                 bool copying) override;
-    void PulsacionRejilla(int x, int y) override;
-    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                       const std::function<void()>& titles) override;
-    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                       const std::function<void()>& titles, QLabel* info) override;
-    QTreeWidget& ArbolCatalogos() override { return *Arbol; }
-    const std::vector<QIcon>& IconosArbol() const override { return ILIconos; }
-    TStringGrid& RejillaDirectorio() override { return *SGDirectorio; }
-    TStatusBar& BarraEstado() override { return *SBPrincipal; }
-    QProgressBar& BarraProgreso() override { return *PBPrincipal; }
-    TNodoArbol* NodoCatalogoActual() const override { return CurrentCatalogueNode; }
-    long long LineaCarpetaActual() const override { return CurrentLineIndex; }
-    const std::string& RutaCarpetaActual() const override { return CurrentFolderPath; }
-    std::uint32_t ColorMultimedia(MediaKind kind) const override;
-    LineasRejilla Lineas(RejillaConLineas grid) const override;
-    int TamanoCluster() const override;
-    bool AnimacionCrearDisco() const override;
-    bool AnimacionCrearCarpeta() const override;
-    bool SinNumeroSerie() const override;
-    bool MostrarErroresCatalogo() const override;
-
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();
@@ -159,7 +107,6 @@ public:
     void RehaceEstados();
     // A change of the automatic folder sort on the configuration page.
     void RGAutoSortClick();
-    void ActualizaContadores() override;
     static int ObtieneTamanoCluster(const QString& text);
     void MuestraMensaje(const std::string& text) override;
     void ResetConfiguracion();
@@ -182,10 +129,6 @@ public:
     void BBTipsClick();
     void CargaIdioma();
     void AsignaTitulosDirectorio();
-    // The titles of the nested-entries grid (TFAnidados).
-    void AsignaTitulosAnidados() override;
-    // The titles of the collector grid (TFColector), columns 1-17.
-    void AsignaTitulosColector() override;
 
     // The collector (TFPrincipalColector.cpp). Shows the collector window.
     void SBAbrirColectorClick();
@@ -201,12 +144,8 @@ public:
     QTreeWidgetItem* BuscaCatalogo(const QString& name) const;
 
     // Tree.
-    bool EsColeccion(QTreeWidgetItem* node) const override;
-    bool EsCatalogo(QTreeWidgetItem* node) const override;
     bool EstaDesplegado(QTreeWidgetItem* node) const;
     static bool EsLineaFichero(std::string_view line);
-    void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
-    void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
     void CuentaCatalogos(const std::string& folder);
     // Builds the tree below `folder`. The entries that cannot be used (a
     // collection folder that cannot be read, a catalogue file that cannot be
@@ -221,9 +160,6 @@ public:
     // The same for a file already read (on a worker thread of the start-up load).
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
                              CatalogueRead read);
-    // The lock of the catalogue root (LockForWrite), or nothing after the
-    // message that the root is busy or cannot be locked.
-    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
     // Two copies of the program on one root: true when the file of the
     // catalogue node `node` is as it was read or last written here, so that a
     // write of it loses no one's change; called with the root's lock held.
@@ -256,11 +192,8 @@ public:
     // that is not UTF-8 stays that file), else the node text, with ".tct" for a
     // catalogue.
     std::string NombreEnDisco(QTreeWidgetItem* node) const;
-    bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const override;
-    void OrdenaArbol() override;
 
     // Directory grid.
-    void ArbolChange(QTreeWidgetItem* node) override;
     void ActivaBotonesDirectorio(int row);
     void SGDirectorioDblClick();
     // The nested-entries window for the current row, when that row is a file of
@@ -313,11 +246,6 @@ public:
     // window as `sender` (the automatic sort after a listing) skips the test
     // that the mouse did not move and takes the column from the event as given.
     void SGDirectorioMouseUp(const QObject* sender, const TGridMouseEvent& event);
-    // The tests every header click makes before its grid's own data test: not
-    // the right button, on a title, where the press was (unless `fromWindow`),
-    // and no long operation running.
-    bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
-                       bool fromWindow) const override;
     using ClaveOrden = void (TFPrincipal::*)(TStringGrid&, int) const;
     // Sorts `grid` by `column` under BusyFlag: the keys of `keys` into column 0,
     // the titles rewritten by `titles`, then ascending, or the rows reversed
@@ -370,10 +298,6 @@ public:
     // [M] M_PATH_WINAMP_VACIO when the setting is blank, M_PATH_WINAMP_NOEXISTE
     // when no file of that name exists.
     bool EncolaReproductor(const std::string& path);
-    // The shared click of the directory grid's open buttons: the current row's
-    // entry on its disk, handed to the opener of `sender` (SBAbrirSistema,
-    // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
-    void SBAbrirTriple(QObject* sender) override;
     // Browse for the audio player into EPathWinAmp.
     void SBCargaWinAmpClick();
 
@@ -619,11 +543,6 @@ public:
     std::string SelectedFolder;             // the folder picker's answer
     std::unique_ptr<MediaReaders> Lectores; // the metadata readers, reused for every file
     std::uint64_t FolderScanBytes = 0;      // byte total of the last folder scan
-    // The switches and extensions that steer the file lines of a scan.
-    OpcionesLinea OpcionesLineaActuales() const override;
-    // The nested block of a catalogued archive, listed for the cataloguing
-    // window that runs (the disk window when visible, else the folder window).
-    std::string MontaArx(const std::string& path) override;
     // The main window's part of a new catalogue: opening the cataloguing window
     // and showing the catalogue it made.
     void BBNuevoDiscoClick();
@@ -653,10 +572,6 @@ public:
     // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
     // beside the catalogue's file); empty outside a re-catalogue.
     std::string RecatalogueFile;
-    // Duplicate checks over the catalogues loaded in the tree.
-    std::vector<std::string_view> CabecerasCargadas() const override;
-    // True when the selected collection's folder already holds a catalogue file of that name.
-    bool ExisteCatalogo(const std::string& name) const override;
 
     std::vector<QIcon> ILIconos;
 
@@ -680,8 +595,6 @@ public:
     void SBBuscarColumnasClick();
     // The help file of the chosen language in ProgramFolder.
     std::string FicheroAyuda() const;
-    // Opens the help file at topic `context`; names the file looked for when missing.
-    void AbreAyuda(int context) override;
     // The cell lines of the collector's grid from CBLinColectorHorizontal/Vertical.
     void AplicaLineasColector();
     // The extraction page (TFPrincipalExtraer.cpp).
@@ -816,6 +729,109 @@ private:
     bool closing_ = false;
     int currentPage_ = 0;
     std::vector<QString> pageStatus_; // the status text each page left, by page index
+
+    // The doors the cataloguing windows and the dialogs come in by
+    // (TFPrincipalHost.cpp): the host over the shared state below, the view
+    // over the configuration page.
+    const SettingsView& Ajustes() const override { return *this; }
+    bool Ocupado() const override { return BusyFlag; }
+    void PonOcupado(bool busy) override { BusyFlag = busy; }
+    const std::string& ModoCatalogo() const override { return CatalogueRunMode; }
+    CatalogueLines& LineasEscaneo() override { return ScanBuffer; }
+    void RangoProgreso(int maximum) override;
+    void Progreso(int value) override;
+    void ProgresoAlPrincipio() override;
+    void ProgresoAlFinal() override;
+    void Estado(const std::string& text) override;
+    void AnotaError(std::string_view line) override;
+    void LimpiaErrores() override;
+    int NumeroErrores() const override;
+    void MuestraErrores() override;
+    MediaReaders& LectoresMedios() override;
+    const std::string& CarpetaRaiz() const override { return BaseFolder; }
+    const std::string& RutaColeccion() const override { return CollectionPath; }
+    const std::string& FicheroRecatalogo() const override { return RecatalogueFile; }
+    void CargaCatalogoNuevo(const std::string& path) override;
+    const std::string& CarpetaElegida() const override { return SelectedFolder; }
+    void PonCarpetaElegida(const std::string& folder) override { SelectedFolder = folder; }
+    void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
+    void TotalesColector(const std::string& files, const std::string& size) override;
+    std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
+    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                     std::string_view folder) const override;
+    bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
+                                 bool copying) override;
+    void PulsacionRejilla(int x, int y) override;
+    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
+                       const std::function<void()>& titles) override;
+    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
+                       const std::function<void()>& titles, QLabel* info) override;
+    QTreeWidget& ArbolCatalogos() override { return *Arbol; }
+    const std::vector<QIcon>& IconosArbol() const override { return ILIconos; }
+    TStringGrid& RejillaDirectorio() override { return *SGDirectorio; }
+    TStatusBar& BarraEstado() override { return *SBPrincipal; }
+    QProgressBar& BarraProgreso() override { return *PBPrincipal; }
+    TNodoArbol* NodoCatalogoActual() const override { return CurrentCatalogueNode; }
+    long long LineaCarpetaActual() const override { return CurrentLineIndex; }
+    const std::string& RutaCarpetaActual() const override { return CurrentFolderPath; }
+    std::uint32_t ColorMultimedia(MediaKind kind) const override;
+    LineasRejilla Lineas(RejillaConLineas grid) const override;
+    int TamanoCluster() const override;
+    bool AnimacionCrearDisco() const override;
+    bool AnimacionCrearCarpeta() const override;
+    bool SinNumeroSerie() const override;
+    bool MostrarErroresCatalogo() const override;
+
+    // Life cycle.
+    void ActualizaContadores() override;
+    // The titles of the nested-entries grid (TFAnidados).
+    void AsignaTitulosAnidados() override;
+    // The titles of the collector grid (TFColector), columns 1-17.
+    void AsignaTitulosColector() override;
+
+    // Tree.
+    bool EsColeccion(QTreeWidgetItem* node) const override;
+    bool EsCatalogo(QTreeWidgetItem* node) const override;
+    void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
+    void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
+    // The lock of the catalogue root (LockForWrite), or nothing after the
+    // message that the root is busy or cannot be locked.
+    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
+    bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const override;
+    void OrdenaArbol() override;
+
+    // Directory grid.
+    void ArbolChange(QTreeWidgetItem* node) override;
+    // Grid sorting (TFPrincipalOrden.cpp).
+    // The tests every header click makes before its grid's own data test: not
+    // the right button, on a title, where the press was (unless `fromWindow`),
+    // and no long operation running.
+    bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
+                       bool fromWindow) const override;
+
+    // Opening catalogued files on their mounted disk (TFPrincipalAbrir.cpp).
+    // The shared click of the directory grid's open buttons: the current row's
+    // entry on its disk, handed to the opener of `sender` (SBAbrirSistema,
+    // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
+    void SBAbrirTriple(QObject* sender) override;
+
+    // Cataloguing.
+    // The switches and extensions that steer the file lines of a scan.
+    OpcionesLinea OpcionesLineaActuales() const override;
+    // The nested block of a catalogued archive, listed for the cataloguing
+    // window that runs (the disk window when visible, else the folder window).
+    std::string MontaArx(const std::string& path) override;
+
+    // Catalogue and collection operations (TFPrincipalOperaciones.cpp). Each
+    // does nothing while BusyFlag is set.
+    // Duplicate checks over the catalogues loaded in the tree.
+    std::vector<std::string_view> CabecerasCargadas() const override;
+    // True when the selected collection's folder already holds a catalogue file of that name.
+    bool ExisteCatalogo(const std::string& name) const override;
+
+    // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
+    // Opens the help file at topic `context`; names the file looked for when missing.
+    void AbreAyuda(int context) override;
 };
 
 extern TFPrincipal* FPrincipal;

@@ -115,10 +115,7 @@ public:
     // throws for a required key that is absent or a number that is none.
     void CargaConfiguracion();
     void GuardaConfiguracion();
-    // Where the settings file is: SettingsPathOverride when set (tests), else
-    // beside the program when its folder can be written, else under the user's
-    // configuration folder. Decided at start-up.
-    std::string SettingsPath;
+    // The settings path used instead when set before start-up (tests); see SettingsPath.
     std::string SettingsPathOverride;
     // The default row height of the grids for a screen of `dpi` logical dots
     // per inch; `current` when the density is beyond the table.
@@ -331,8 +328,6 @@ public:
     std::string ProgramFolder;         // the executable's folder, with a trailing "/"
     std::string ProgramFolderOverride; // when set before start-up, used instead (tests)
     CatalogueLines ScanBuffer;
-    std::string ErrorWord;
-    std::string WarningWord;
     bool StopFlag = false;
     bool BusyFlag = false;
     std::uint32_t BitmapColor = 128, AudioColor = 16711680, MusicColor = 16711680,
@@ -351,36 +346,27 @@ public:
     QTreeWidgetItem* CutNode = nullptr;
     bool PopupOnSelection = false;
     bool HeaderSortDone = false;
-    QString DateFormat;
     QString DateTimeFormat;
     long long TotalEntryCount = 0;
     long long CatalogueCount = 0;
-    // The entries of the root the tree build could not use, each with its
-    // reason; collected while it runs (LoadErrors points here), shown after.
-    std::vector<std::string> ErroresCarga;
-    std::vector<std::string>* LoadErrors = nullptr;
     int MouseDownX = 0;
     int MouseDownY = 0;
 
     // Controls.
     QTabWidget* PCMain;
-    QWidget *TSCatalogos, *TSBuscar, *TSExtraer, *TSConfiguracion, *TSAcercaDe;
+    QWidget *TSCatalogos, *TSBuscar, *TSExtraer, *TSConfiguracion;
     TStatusBar* SBPrincipal;
     QProgressBar* PBPrincipal;
-    QWidget *PCatalogosArbol, *PCatalogosFicheros;
-    QGroupBox *GBNuevo, *GBEdicion;
+    QGroupBox* GBNuevo;
     QToolButton *SBNuevoDisco, *SBNuevaCarpeta, *SBNuevaColeccion;
     QToolButton *SBRecatalogar, *SBCortarCatalogo, *SBPegarCatalogo, *SBPegarCatalogo1, *SBEliminar,
         *SBCambiar, *SBEscribeArbol, *SBImprimirCatalogo, *SBExportaCatalogo;
     QTreeWidget* Arbol;
     TStatusBar* SBArbol;
-    QWidget* PArbolAbajoBarra;
     QLabel* PArbolAbajoBarraFree;
     TProgressCyl* DiskGauge = nullptr;
-    QToolButton *BBColumnas, *SBAbrirNotepad, *SBAbrirSistema, *SBDescripcion, *SBAnidados,
-        *SBPadre, *SBEncolarWinAmp, *SBImprimirDirectorio, *SBAyudaCat, *SBAbrirExplorador,
-        *SBAbrirCon;
-    QGroupBox *GBVerColumna, *GBVerHora, *GBVerMultimedia, *GBColectorDirectorio;
+    QToolButton *SBAbrirNotepad, *SBAbrirSistema, *SBDescripcion, *SBAnidados, *SBPadre,
+        *SBEncolarWinAmp, *SBImprimirDirectorio, *SBAyudaCat, *SBAbrirExplorador, *SBAbrirCon;
     TCheckBox *CBVerDescripcion, *CBVerCreado, *CBVerExtension, *CBVerAtributos, *CBVerTamano,
         *CBVerModificado;
     TCheckBox *CBVerHoraModificado, *CBVerHoraCreado;
@@ -474,34 +460,23 @@ public:
     // its kind kept as the row's tag.
     void AnadeExito(int row, const SearchRow& cells, SearchHitKind kind);
     void AsignaTitulosResultados();
-    // The two approximate matchers of the search; the search sets their patterns.
-    TFuzzySearch FuzzySearch1, FuzzySearch2;
-    std::uint64_t OperationStartTime = 0, OperationEndTime = 0; // monotonic milliseconds
 
     // Configuration page (TFPrincipalConfiguracion.cpp): its three tabs and controls.
     QTabWidget* PCConfiguracion;
-    QWidget *TBCfgBAsic, *TBCfgAvd, *TBCfgPrint;
     TRadioGroup* RGIdioma;
     QToolButton *SBIngles, *SBEspanol;
     TRadioGroup *RGAciertos, *RGModoTurbo;
     TRadioGroup* RGAutoSort;
     TCheckBox* CBAutoSortInvertir;
-    QGroupBox* GBTips;
     TCheckBox* CBTipsComienzo;
     QPushButton* BBtips;
-    QGroupBox* GBLineasRejillas;
     TCheckBox *CBLinCatHorizontal, *CBLinCatVertical, *CBLinBusHorizontal, *CBLinBusVertical,
         *CBLinAniHorizontal, *CBLinAniVertical, *CBLinColectorHorizontal, *CBLinColectorVertical;
-    QGroupBox *GBAnimaciones, *GBColoresMultimedia, *GBPathWinamp;
     QToolButton *SBPonColorTexto, *SBPonColorBitmap, *SBPonColorAudio, *SBPonColorMusic,
         *SBPonColorVideo;
     QLineEdit *ECTextoEjemplo, *ECBitmapEjemplo, *ECAudioEjemplo, *ECMusicEjemplo, *ECVideoEjemplo;
     QToolButton *SBResetConfiguracion, *SBAyudaCfgBasic, *SBAyudaCfgAvanzada, *SBAyudaCfgImpresion;
-    QGroupBox *GBExtAnidados, *GBRecatalogar, *GBMostrarErrores, *GBCfgBuscar, *GBSerialNumberOff,
-        *GBMultimediaOff, *GBCompressedOff, *GBColectorCfg;
-    QLabel* LColectorCFGCluster;
     QComboBox* CBClusterSize;
-    QGroupBox *GBPrintTree, *GBPrintCatalogue, *GBPrintDirectory, *GBPrintResultados;
     TCheckBox *CBPTColeccionesSN, *CBPTTipodiscoSN;
     TCheckBox *CBPCAnidadosSN, *CBPCTamanoSN, *CBPCModificadoSN, *CBPCCreadoSN, *CBPCAtributosSN,
         *CBPCDescripcionSN;
@@ -540,9 +515,6 @@ public:
     QToolButton* SBCargaWinAmp = nullptr;
 
     // Cataloguing.
-    std::string SelectedFolder;             // the folder picker's answer
-    std::unique_ptr<MediaReaders> Lectores; // the metadata readers, reused for every file
-    std::uint64_t FolderScanBytes = 0;      // byte total of the last folder scan
     // The main window's part of a new catalogue: opening the cataloguing window
     // and showing the catalogue it made.
     void BBNuevoDiscoClick();
@@ -569,11 +541,6 @@ public:
     void ArbolKeyUp(int key);
     // The folders of the header's exclusion block, one memo line each.
     static void MuestraExcluidas(std::string_view header, QPlainTextEdit& memo);
-    // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
-    // beside the catalogue's file); empty outside a re-catalogue.
-    std::string RecatalogueFile;
-
-    std::vector<QIcon> ILIconos;
 
     // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
     QMenu *PMArbol = nullptr, *PMDirectorio = nullptr;
@@ -598,33 +565,17 @@ public:
     // The cell lines of the collector's grid from CBLinColectorHorizontal/Vertical.
     void AplicaLineasColector();
     // The extraction page (TFPrincipalExtraer.cpp).
-    QWidget* PExtraer = nullptr;
-    QGroupBox *GBExtraerOrigen = nullptr, *GBExtraerDestino = nullptr;
     QLineEdit *EOrigen = nullptr, *EDestino = nullptr;
-    QToolButton *SBAbrirExtraer = nullptr, *SBAyudaExt = nullptr;
+    QToolButton* SBAbrirExtraer = nullptr;
     QTreeView* STVDestino = nullptr;
     QFileSystemModel* STVDestinoModel = nullptr;
     QPushButton* BBExtraer = nullptr;
     // Stops a running extraction (Escape too); the member in hand is dropped.
     QPushButton* BBPararExtraer = nullptr;
-    // The "replace all" or "skip all" answer of the run in progress.
-    std::optional<TOverwriteMode> RespuestaTodosExtraer;
     // The overwrite question about an existing target: what to do with it,
     // and in NewFileName a free name when both are kept.
     void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
                               TOverwriteMode& Mode);
-    // One reader per format; the library's ReaderForKind picks the one of a
-    // detected kind from PageReaders, and kinds without a reader are refused.
-    std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
-    std::unique_ptr<TUnARJ> MiUnARJ;
-    std::unique_ptr<TUnZoo> MiUnZOO;
-    std::unique_ptr<TUnBase> MiUnLHA;
-    std::unique_ptr<TUnTar> MiUnTAR;
-    std::unique_ptr<TUnGZip> MiUnGZip;
-    std::unique_ptr<TUnACE> MiUnACE;
-    std::unique_ptr<TUnRar> MiUnRAR;
-    std::unique_ptr<TUnArc> MiUnARC;
-    std::unique_ptr<TUnCab> MiUnCAB;
     void SBAbrirExtraerClick();
     void STVDestinoChange();
     void EOrigenChange();
@@ -784,6 +735,10 @@ private:
 
     // Life cycle.
     void ActualizaContadores() override;
+    // Where the settings file is: SettingsPathOverride when set (tests), else
+    // beside the program when its folder can be written, else under the user's
+    // configuration folder. Decided at start-up.
+    std::string SettingsPath;
     // The titles of the nested-entries grid (TFAnidados).
     void AsignaTitulosAnidados() override;
     // The titles of the collector grid (TFColector), columns 1-17.
@@ -815,7 +770,41 @@ private:
     // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
     void SBAbrirTriple(QObject* sender) override;
 
+    // Shared state.
+    std::string ErrorWord;
+    std::string WarningWord;
+    QString DateFormat;
+    // The entries of the root the tree build could not use, each with its
+    // reason; collected while it runs (LoadErrors points here), shown after.
+    std::vector<std::string> ErroresCarga;
+    std::vector<std::string>* LoadErrors = nullptr;
+
+    // Controls.
+    QWidget* TSAcercaDe;
+    QWidget *PCatalogosArbol, *PCatalogosFicheros;
+    QGroupBox* GBEdicion;
+    QWidget* PArbolAbajoBarra;
+    QToolButton* BBColumnas;
+    QGroupBox *GBVerColumna, *GBVerHora, *GBVerMultimedia, *GBColectorDirectorio;
+    // Search page: layouts, option handlers, hit drawing and the result buttons
+    // (TFPrincipalPaginaBuscar.cpp).
+    // The two approximate matchers of the search; the search sets their patterns.
+    TFuzzySearch FuzzySearch1, FuzzySearch2;
+    std::uint64_t OperationStartTime = 0, OperationEndTime = 0; // monotonic milliseconds
+    // Configuration page (TFPrincipalConfiguracion.cpp): its three tabs and controls.
+    QWidget *TBCfgBAsic, *TBCfgAvd, *TBCfgPrint;
+    QGroupBox* GBTips;
+    QGroupBox* GBLineasRejillas;
+    QGroupBox *GBAnimaciones, *GBColoresMultimedia, *GBPathWinamp;
+    QGroupBox *GBExtAnidados, *GBRecatalogar, *GBMostrarErrores, *GBCfgBuscar, *GBSerialNumberOff,
+        *GBMultimediaOff, *GBCompressedOff, *GBColectorCfg;
+    QLabel* LColectorCFGCluster;
+    QGroupBox *GBPrintTree, *GBPrintCatalogue, *GBPrintDirectory, *GBPrintResultados;
+
     // Cataloguing.
+    std::string SelectedFolder;             // the folder picker's answer
+    std::unique_ptr<MediaReaders> Lectores; // the metadata readers, reused for every file
+    std::uint64_t FolderScanBytes = 0;      // byte total of the last folder scan
     // The switches and extensions that steer the file lines of a scan.
     OpcionesLinea OpcionesLineaActuales() const override;
     // The nested block of a catalogued archive, listed for the cataloguing
@@ -824,14 +813,39 @@ private:
 
     // Catalogue and collection operations (TFPrincipalOperaciones.cpp). Each
     // does nothing while BusyFlag is set.
+    // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
+    // beside the catalogue's file); empty outside a re-catalogue.
+    std::string RecatalogueFile;
     // Duplicate checks over the catalogues loaded in the tree.
     std::vector<std::string_view> CabecerasCargadas() const override;
     // True when the selected collection's folder already holds a catalogue file of that name.
     bool ExisteCatalogo(const std::string& name) const override;
 
+    // The images of the tree's nodes (FillImageList).
+    std::vector<QIcon> ILIconos;
+
     // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
     // Opens the help file at topic `context`; names the file looked for when missing.
     void AbreAyuda(int context) override;
+
+    // The extraction page (TFPrincipalExtraer.cpp).
+    QWidget* PExtraer = nullptr;
+    QGroupBox *GBExtraerOrigen = nullptr, *GBExtraerDestino = nullptr;
+    QToolButton* SBAyudaExt = nullptr;
+    // The "replace all" or "skip all" answer of the run in progress.
+    std::optional<TOverwriteMode> RespuestaTodosExtraer;
+    // One reader per format; the library's ReaderForKind picks the one of a
+    // detected kind from PageReaders, and kinds without a reader are refused.
+    std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
+    std::unique_ptr<TUnARJ> MiUnARJ;
+    std::unique_ptr<TUnZoo> MiUnZOO;
+    std::unique_ptr<TUnBase> MiUnLHA;
+    std::unique_ptr<TUnTar> MiUnTAR;
+    std::unique_ptr<TUnGZip> MiUnGZip;
+    std::unique_ptr<TUnACE> MiUnACE;
+    std::unique_ptr<TUnRar> MiUnRAR;
+    std::unique_ptr<TUnArc> MiUnARC;
+    std::unique_ptr<TUnCab> MiUnCAB;
 };
 
 extern TFPrincipal* FPrincipal;

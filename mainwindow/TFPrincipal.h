@@ -95,37 +95,23 @@ public:
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();
-    void FormClose();
     bool StartupDone() const { return startupDone_; }
     bool StartupFailed() const { return startupFailed_; }
     void PCMainChange();
-    // The status text belongs to the page it was written on: the page left
-    // keeps its text, the page shown gets its own back (none at first).
-    void CambiaEstadoDePagina(int left, int shown);
-    // After a language switch: the texts kept for the pages were in the other
-    // language and go; the current listing is shown again in this one.
-    void RehaceEstados();
-    // A change of the automatic folder sort on the configuration page.
-    void RGAutoSortClick();
     static int ObtieneTamanoCluster(const QString& text);
     void MuestraMensaje(const std::string& text) override;
     void ResetConfiguracion();
-    // The settings file (TFPrincipalAjustes.cpp): every option, column width and
-    // the window's place read into the controls, or written from them. The load
-    // throws for a required key that is absent or a number that is none.
-    void CargaConfiguracion();
+    // Every option, column width and the window's place written to the settings
+    // file (TFPrincipalAjustes.cpp).
     void GuardaConfiguracion();
     // The settings path used instead when set before start-up (tests); see SettingsPath.
     std::string SettingsPathOverride;
     // The default row height of the grids for a screen of `dpi` logical dots
     // per inch; `current` when the density is beyond the table.
     static int AltoFilaPorDpi(int dpi, int current);
-    // The eight grid-line boxes applied to their four grids.
-    void AplicaLineasRejillas();
     // The tips window, from the configuration page.
     void BBTipsClick();
     void CargaIdioma();
-    void AsignaTitulosDirectorio();
 
     // The collector (TFPrincipalColector.cpp). Shows the collector window.
     void SBAbrirColectorClick();
@@ -133,30 +119,9 @@ public:
     // the collector with its counts of files, bytes and folders.
     void SBAddColectorClick();
     void SBAddColectorBuscarClick();
-    // True when the entry `name` of folder `folder` of catalogue `catalogue` is
-    // in the collector already: the same row, or inside a collected folder of
-    // that catalogue; then [M] M_COL_ITEMYAESTA.
-    bool EstaEnColector(std::string_view catalogue, std::string_view folder, std::string_view name);
-    // The first catalogue node in tree order whose text is `name`; null when none.
-    QTreeWidgetItem* BuscaCatalogo(const QString& name) const;
 
     // Tree.
-    bool EstaDesplegado(QTreeWidgetItem* node) const;
-    static bool EsLineaFichero(std::string_view line);
-    void CuentaCatalogos(const std::string& folder);
-    // Builds the tree below `folder`. The entries that cannot be used (a
-    // collection folder that cannot be read, a catalogue file that cannot be
-    // opened or read (a FIFO, a device, a locked file), is damaged or bears
-    // another name) are not shown one box each but kept, each with its reason,
-    // for MuestraErroresCarga.
-    void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
-    // The entries the last tree build could not use, listed once in the error
-    // window; nothing when there were none.
-    void MuestraErroresCarga();
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection);
-    // The same for a file already read (on a worker thread of the start-up load).
-    TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
-                             CatalogueRead read);
     // Two copies of the program on one root: true when the file of the
     // catalogue node `node` is as it was read or last written here, so that a
     // write of it loses no one's change; called with the root's lock held.
@@ -175,8 +140,6 @@ public:
     // Builds the tree again from the catalogue root, as at start-up: no node
     // selected, no cut, the editors' nodes forgotten.
     void RecargaArbol();
-    void ActivaBotonesArbol(QTreeWidgetItem* node);
-    static std::string GetNodePath(QTreeWidgetItem* node);
     // The host folder of a collection node, or the host file of a catalogue
     // node: the catalogue root and the names on disk down to it, joined by "/",
     // with no "/" at the end; the root itself (without its "/") for no node.
@@ -196,8 +159,6 @@ public:
     // The nested-entries window for the current row, when that row is a file of
     // a shown catalogue.
     void BBAnidadosClick();
-    // F2 on the grid: the description editor for the current row.
-    void SGDirectorioKeyUp(int key);
     // The description editor for the current row of a shown catalogue's folder
     // or file; nothing while busy or for any other row.
     void BBDescripcionClick();
@@ -214,8 +175,6 @@ public:
     // its separators, and dates with their year (and time) in every month.
     static QString TamanoDeMuestra();
     std::vector<QString> FechasDeMuestra(bool withTime) const;
-    // AnchoColumna for a column of the directory grid, with its samples.
-    int AnchoDirectorio(int column, int wanted) const;
 
     // Grid sorting (TFPrincipalOrden.cpp). Each key builder writes, for every
     // data row, the sort key of the row's cell in `column` into the hidden
@@ -244,19 +203,11 @@ public:
     // that the mouse did not move and takes the column from the event as given.
     void SGDirectorioMouseUp(const QObject* sender, const TGridMouseEvent& event);
     using ClaveOrden = void (TFPrincipal::*)(TStringGrid&, int) const;
-    // Sorts `grid` by `column` under BusyFlag: the keys of `keys` into column 0,
-    // the titles rewritten by `titles`, then ascending, or the rows reversed
-    // when the column's title said "(asc)", and the title marked. The sorting
-    // message goes to SBPrincipal panel 1, or, for a grid with an info panel, to
-    // `info` before the keys are built; either gets its text back afterwards.
-    void OrdenaColumna(TStringGrid& grid, int column, ClaveOrden keys,
-                       const std::function<void()>& titles, QLabel* info = nullptr);
     void SGResultadosMouseUp(const TGridMouseEvent& event);
 
     // A date as the grids show it: DateTimeFormat with the time, DateFormat without.
     QString TextoFecha(const DateTime& value, bool withTime) const;
     std::string TextoFechaUtf8(const DateTime& value, bool withTime) const override;
-    void CBVerColumnaClick(TCheckBox* box);
 
     // Opening catalogued files on their mounted disk (TFPrincipalAbrir.cpp).
     // The host path of the entry `name` of a catalogue folder on the mounted disk:
@@ -273,30 +224,17 @@ public:
                                            std::string_view name);
     // True when `path` is an existing file or folder; else [M] M_FICHERO_NOENCONTRADO.
     bool ExisteEnDisco(const std::string& path);
-    // Before a catalogued file is opened or shown: true when the file at `path`
-    // has the size and modification time of its line (the line of `name` in
-    // `folder` of the catalogue `lines`), when the catalogue has no such line
-    // or the file cannot be read, or when the user, told of the difference,
-    // answers that it be opened anyway.
-    bool ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
-                                    std::string_view name, const std::string& path);
     // The openers, each taking a host path (as RutaEnDisco gives). They start a
     // program detached and return true when it started; a program that cannot be
     // started is reported with the launcher's text; what it does afterwards is not
     // followed. The desktop's default program of the path (xdg-open):
     bool AbreConSistema(const std::string& path);
-    // The desktop's text editor (the default application of text/plain) on the path.
-    bool AbreConNotepad(const std::string& path);
-    // The file manager on the path's folder part (up to and including its last "/").
-    bool AbreExplorador(const std::string& path);
     // The "open with" chooser (TAbrirCon) of the path's type; false when cancelled.
     bool AbreCon(const std::string& path);
     // The audio player of EPathWinAmp with the arguments "/ADD" and the path;
     // [M] M_PATH_WINAMP_VACIO when the setting is blank, M_PATH_WINAMP_NOEXISTE
     // when no file of that name exists.
     bool EncolaReproductor(const std::string& path);
-    // Browse for the audio player into EPathWinAmp.
-    void SBCargaWinAmpClick();
 
     // Text reports (TFPrincipalInformes.cpp). Each button builds its report in
     // ScanBuffer, saves it as RutaInforme() (UTF-8, CR LF, replacing it) and
@@ -304,24 +242,9 @@ public:
     // reason and opens nothing. Nothing is done while BusyFlag is set. Names
     // are padded by their length in characters; sizes are never cut.
     void SBEscribeArbolClick();
-    void SBImprimirCatalogoClick();
-    void ImprimeDirectorio();
-    void SBImprimirExitosClick();
-    // The report builders: the tree (collections indented by EPTTab per level),
-    // the current catalogue (with the nested entries indented by EPCTab), the
-    // directory grid's rows and the result grid's rows, by the printing options.
-    void ListaArbol(CatalogueLines& list);
-    void ListaCatalogo(CatalogueLines& list);
-    void ListaDirectorio(CatalogueLines& list);
-    void ListaExitos(CatalogueLines& list);
-    // "temp.txt" in the catalogue root.
-    std::string RutaInforme() const;
     // The kind of a directory grid row, by its tag.
     bool EsFilaColeccion(int row) const;
     bool EsFilaCatalogo(int row) const;
-    bool EsFilaCarpeta(int row) const;
-    // The catalogue export window, modal.
-    void SBExportaCatalogoClick();
 
     // Shared state.
     std::string BaseFolder;            // current folder at start, with a trailing "/"
@@ -410,31 +333,8 @@ public:
     QToolButton *SBAbreExitoNotepad, *SBAbreExitoSistema, *SBAbreExitoCon, *SBEncolarExitoWinamp;
     QToolButton *SBExplorarExito, *SBVerCatalogo, *SBAddColectorBuscar, *SBImprimirExitos;
     std::uint64_t ResultHits =
-        0;                  // rows of the last search: the grid has results exactly when above 0
-    void CBAvanzadaClick(); // the layout of CBAvanzada and CBMultimedia
-    // The resize handler: the tree panel kept inside the window, the search
-    // page laid out again and its busy animation centred.
-    void FormResize();
-    // Places the shown criteria within the page's width: the advanced and the
-    // media columns side by side, or two by two, or one under the other, as
-    // room allows.
-    void ColocaCriterios();
-    // AniCd in the middle of the page below the criteria.
-    void CentraAnimacion();
+        0; // rows of the last search: the grid has results exactly when above 0
     QScrollArea* SBXBuscarDatos = nullptr; // scrolls the criteria when they cannot fit
-    void EBuscarChange();
-    void GBDondeClick();
-    void GBCualesClick();
-    void EExtensionChange();
-    void CBAtributosClick();
-    void RBNormalClick();
-    void RBComodinClick();
-    void RBComodinesClick();
-    void RBDifusaClick();
-    void CBAnidadosAttrClick();
-    void CBMultimediaAttrClick();
-    void CBCanales1Click();
-    void CBcanales2Click();
     // The result list as tab-separated text to a file chosen in the save dialog.
     void BCopiarClick();
     // The buttons that follow the current result row; also run after every search and sort.
@@ -442,19 +342,11 @@ public:
     // Opens the current hit on its disk with the opener of `button` (a file-group
     // button or SBExplorarExito).
     void SBAbreExitoNotepadClick(QToolButton* button);
-    void SGResultadosDblClick();
-    // Shows the current result row in the catalogue tree: its catalogue's
-    // folder selected and listed in the directory grid, the hit's row current.
-    // A folder the catalogue no longer has leaves its deepest existing folder
-    // shown; a catalogue the tree no longer holds changes nothing.
-    void SBVerCatalogoClick();
     // The elements of a folder path ending in "\", added to `list`: "\" first,
     // then each folder name in order ("\a\b\" gives "\", "a", "b").
     static void DescomponeRuta(std::string_view path, CatalogueLines& list);
-    bool SGResultadosDrawCell(int col, int row, QPainter& painter, const QRect& rect, bool focused);
 
     void BBuscarClick();
-    void BPararClick() { StopFlag = true; }
     void MuestraProgresoBusqueda(std::uint64_t linesVisited, std::uint64_t hits);
     // Writes one hit as row `row` of SGResultados (the grid already has the row),
     // its kind kept as the row's tag.
@@ -492,17 +384,8 @@ public:
     bool TurboMode = true; // RGModoTurbo item 0: the folding routines upper-case through the table
     std::string HelpFile;  // the help file in use; empty when there is none
     // Handlers of the configuration and about pages.
-    void RGIdiomaClick();
-    void SBInglesClick();  // RGIdioma item 0
-    void SBEspanolClick(); // RGIdioma item 1
-    void RGModoTurboClick();
-    void RGAciertosClick();
-    void SBResetConfiguracionClick();
-    void SBPonColorClick(QToolButton* sender);
     // The font colours of the five sample boxes from the five media colours.
     void PonColoresEjemplo();
-    void Label34Click(); // the maker's web page
-    void Label1Click();  // a new mail to the maker
     // The key filter of EExtension1..4: what one typed text becomes (empty: discarded).
     static QString EExtension1KeyPress(const QString& typed);
     TCheckBox *CBSerialNumberOff, *CBMostrarErroresCatalogo, *CBAniCrearDisco, *CBAniCrearCarpeta,
@@ -515,12 +398,6 @@ public:
     QToolButton* SBCargaWinAmp = nullptr;
 
     // Cataloguing.
-    // The main window's part of a new catalogue: opening the cataloguing window
-    // and showing the catalogue it made.
-    void BBNuevoDiscoClick();
-    void BBNuevaCarpetaClick();
-    // The new-collection window, then the tree shows the selected node again.
-    void BBNuevaColeccionClick();
     // Properties of the selected node: a collection opens the collection editor,
     // a catalogue the catalogue header editor.
     void BBCambiarClick();
@@ -539,8 +416,6 @@ public:
     void BBPegarCatalogo1Click();
     // A key released on the tree: F2 the properties, Delete the delete.
     void ArbolKeyUp(int key);
-    // The folders of the header's exclusion block, one memo line each.
-    static void MuestraExcluidas(std::string_view header, QPlainTextEdit& memo);
 
     // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
     QMenu *PMArbol = nullptr, *PMDirectorio = nullptr;
@@ -550,18 +425,8 @@ public:
     // in RGIdioma's language. True when an item shows.
     bool PMArbolPopup();
     bool PMDirectorioPopup();
-    // The tree's mouse press: PopupOnSelection := the right button pressed on
-    // the node that is already selected.
-    void ArbolMouseUp(Qt::MouseButton button, QTreeWidgetItem* pressed);
-    // A left press on empty tree space: no node stays selected.
-    void ArbolClickVacio();
     // The catalogue statistics of the shown catalogue in the system message box.
     void PArbolAbajoBarraFreeClick();
-    // The default column widths of the result grid, the two text columns
-    // sharing what the client width leaves.
-    void SBBuscarColumnasClick();
-    // The help file of the chosen language in ProgramFolder.
-    std::string FicheroAyuda() const;
     // The cell lines of the collector's grid from CBLinColectorHorizontal/Vertical.
     void AplicaLineasColector();
     // The extraction page (TFPrincipalExtraer.cpp).
@@ -572,19 +437,8 @@ public:
     QPushButton* BBExtraer = nullptr;
     // Stops a running extraction (Escape too); the member in hand is dropped.
     QPushButton* BBPararExtraer = nullptr;
-    // The overwrite question about an existing target: what to do with it,
-    // and in NewFileName a free name when both are kept.
-    void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
-                              TOverwriteMode& Mode);
     void SBAbrirExtraerClick();
-    void STVDestinoChange();
-    void EOrigenChange();
     void BBExtraerClick();
-    // Keeps the run's share for the bar and hands off to the event loop when due.
-    void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
-    void SBAyudaExtClick() { AbreAyuda(7); }
-    // The page's readers as the library's reader table takes them.
-    TArxonReaders PageReaders() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -734,41 +588,130 @@ private:
     bool MostrarErroresCatalogo() const override;
 
     // Life cycle.
+    void FormClose();
+    // The status text belongs to the page it was written on: the page left
+    // keeps its text, the page shown gets its own back (none at first).
+    void CambiaEstadoDePagina(int left, int shown);
+    // After a language switch: the texts kept for the pages were in the other
+    // language and go; the current listing is shown again in this one.
+    void RehaceEstados();
+    // A change of the automatic folder sort on the configuration page.
+    void RGAutoSortClick();
     void ActualizaContadores() override;
+    // The settings file (TFPrincipalAjustes.cpp): every option, column width and
+    // the window's place read into the controls, or written from them. The load
+    // throws for a required key that is absent or a number that is none.
+    void CargaConfiguracion();
     // Where the settings file is: SettingsPathOverride when set (tests), else
     // beside the program when its folder can be written, else under the user's
     // configuration folder. Decided at start-up.
     std::string SettingsPath;
+    // The eight grid-line boxes applied to their four grids.
+    void AplicaLineasRejillas();
+    void AsignaTitulosDirectorio();
     // The titles of the nested-entries grid (TFAnidados).
     void AsignaTitulosAnidados() override;
     // The titles of the collector grid (TFColector), columns 1-17.
     void AsignaTitulosColector() override;
 
+    // The collector (TFPrincipalColector.cpp).
+    // True when the entry `name` of folder `folder` of catalogue `catalogue` is
+    // in the collector already: the same row, or inside a collected folder of
+    // that catalogue; then [M] M_COL_ITEMYAESTA.
+    bool EstaEnColector(std::string_view catalogue, std::string_view folder, std::string_view name);
+    // The first catalogue node in tree order whose text is `name`; null when none.
+    QTreeWidgetItem* BuscaCatalogo(const QString& name) const;
+
     // Tree.
     bool EsColeccion(QTreeWidgetItem* node) const override;
     bool EsCatalogo(QTreeWidgetItem* node) const override;
+    bool EstaDesplegado(QTreeWidgetItem* node) const;
+    static bool EsLineaFichero(std::string_view line);
     void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
     void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
+    void CuentaCatalogos(const std::string& folder);
+    // Builds the tree below `folder`. The entries that cannot be used (a
+    // collection folder that cannot be read, a catalogue file that cannot be
+    // opened or read (a FIFO, a device, a locked file), is damaged or bears
+    // another name) are not shown one box each but kept, each with its reason,
+    // for MuestraErroresCarga.
+    void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
+    // The entries the last tree build could not use, listed once in the error
+    // window; nothing when there were none.
+    void MuestraErroresCarga();
+    // CargaFichero for a file already read (on a worker thread of the start-up load).
+    TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
+                             CatalogueRead read);
     // The lock of the catalogue root (LockForWrite), or nothing after the
     // message that the root is busy or cannot be locked.
     std::unique_ptr<TFolderLock> BloqueaRaiz() override;
+    void ActivaBotonesArbol(QTreeWidgetItem* node);
+    static std::string GetNodePath(QTreeWidgetItem* node);
     bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const override;
     void OrdenaArbol() override;
 
     // Directory grid.
     void ArbolChange(QTreeWidgetItem* node) override;
+    // F2 on the grid: the description editor for the current row.
+    void SGDirectorioKeyUp(int key);
+    // AnchoColumna for a column of the directory grid, with its samples.
+    int AnchoDirectorio(int column, int wanted) const;
     // Grid sorting (TFPrincipalOrden.cpp).
     // The tests every header click makes before its grid's own data test: not
     // the right button, on a title, where the press was (unless `fromWindow`),
     // and no long operation running.
     bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
                        bool fromWindow) const override;
+    // Sorts `grid` by `column` under BusyFlag: the keys of `keys` into column 0,
+    // the titles rewritten by `titles`, then ascending, or the rows reversed
+    // when the column's title said "(asc)", and the title marked. The sorting
+    // message goes to SBPrincipal panel 1, or, for a grid with an info panel, to
+    // `info` before the keys are built; either gets its text back afterwards.
+    void OrdenaColumna(TStringGrid& grid, int column, ClaveOrden keys,
+                       const std::function<void()>& titles, QLabel* info = nullptr);
+    void CBVerColumnaClick(TCheckBox* box);
 
     // Opening catalogued files on their mounted disk (TFPrincipalAbrir.cpp).
+    // Before a catalogued file is opened or shown: true when the file at `path`
+    // has the size and modification time of its line (the line of `name` in
+    // `folder` of the catalogue `lines`), when the catalogue has no such line
+    // or the file cannot be read, or when the user, told of the difference,
+    // answers that it be opened anyway.
+    bool ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
+                                    std::string_view name, const std::string& path);
+    // Openers as AbreConSistema (a host path, started detached, true when it started):
+    // the desktop's text editor (the default application of text/plain) on the path.
+    bool AbreConNotepad(const std::string& path);
+    // The file manager on the path's folder part (up to and including its last "/").
+    bool AbreExplorador(const std::string& path);
     // The shared click of the directory grid's open buttons: the current row's
     // entry on its disk, handed to the opener of `sender` (SBAbrirSistema,
     // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
     void SBAbrirTriple(QObject* sender) override;
+    // Browse for the audio player into EPathWinAmp.
+    void SBCargaWinAmpClick();
+
+    // Text reports (TFPrincipalInformes.cpp). Each button builds its report in
+    // ScanBuffer, saves it as RutaInforme() (UTF-8, CR LF, replacing it) and
+    // opens it in the desktop's text editor; a failed save shows the system's
+    // reason and opens nothing. Nothing is done while BusyFlag is set. Names
+    // are padded by their length in characters; sizes are never cut.
+    void SBImprimirCatalogoClick();
+    void ImprimeDirectorio();
+    void SBImprimirExitosClick();
+    // The report builders: the tree (collections indented by EPTTab per level),
+    // the current catalogue (with the nested entries indented by EPCTab), the
+    // directory grid's rows and the result grid's rows, by the printing options.
+    void ListaArbol(CatalogueLines& list);
+    void ListaCatalogo(CatalogueLines& list);
+    void ListaDirectorio(CatalogueLines& list);
+    void ListaExitos(CatalogueLines& list);
+    // "temp.txt" in the catalogue root.
+    std::string RutaInforme() const;
+    // Whether a directory grid row is a folder's, by its tag.
+    bool EsFilaCarpeta(int row) const;
+    // The catalogue export window, modal.
+    void SBExportaCatalogoClick();
 
     // Shared state.
     std::string ErrorWord;
@@ -788,6 +731,37 @@ private:
     QGroupBox *GBVerColumna, *GBVerHora, *GBVerMultimedia, *GBColectorDirectorio;
     // Search page: layouts, option handlers, hit drawing and the result buttons
     // (TFPrincipalPaginaBuscar.cpp).
+    void CBAvanzadaClick(); // the layout of CBAvanzada and CBMultimedia
+    // The resize handler: the tree panel kept inside the window, the search
+    // page laid out again and its busy animation centred.
+    void FormResize();
+    // Places the shown criteria within the page's width: the advanced and the
+    // media columns side by side, or two by two, or one under the other, as
+    // room allows.
+    void ColocaCriterios();
+    // AniCd in the middle of the page below the criteria.
+    void CentraAnimacion();
+    void EBuscarChange();
+    void GBDondeClick();
+    void GBCualesClick();
+    void EExtensionChange();
+    void CBAtributosClick();
+    void RBNormalClick();
+    void RBComodinClick();
+    void RBComodinesClick();
+    void RBDifusaClick();
+    void CBAnidadosAttrClick();
+    void CBMultimediaAttrClick();
+    void CBCanales1Click();
+    void CBcanales2Click();
+    void SGResultadosDblClick();
+    // Shows the current result row in the catalogue tree: its catalogue's
+    // folder selected and listed in the directory grid, the hit's row current.
+    // A folder the catalogue no longer has leaves its deepest existing folder
+    // shown; a catalogue the tree no longer holds changes nothing.
+    void SBVerCatalogoClick();
+    bool SGResultadosDrawCell(int col, int row, QPainter& painter, const QRect& rect, bool focused);
+    void BPararClick() { StopFlag = true; }
     // The two approximate matchers of the search; the search sets their patterns.
     TFuzzySearch FuzzySearch1, FuzzySearch2;
     std::uint64_t OperationStartTime = 0, OperationEndTime = 0; // monotonic milliseconds
@@ -800,6 +774,16 @@ private:
         *GBMultimediaOff, *GBCompressedOff, *GBColectorCfg;
     QLabel* LColectorCFGCluster;
     QGroupBox *GBPrintTree, *GBPrintCatalogue, *GBPrintDirectory, *GBPrintResultados;
+    // Handlers of the configuration and about pages.
+    void RGIdiomaClick();
+    void SBInglesClick();  // RGIdioma item 0
+    void SBEspanolClick(); // RGIdioma item 1
+    void RGModoTurboClick();
+    void RGAciertosClick();
+    void SBResetConfiguracionClick();
+    void SBPonColorClick(QToolButton* sender);
+    void Label34Click(); // the maker's web page
+    void Label1Click();  // a new mail to the maker
 
     // Cataloguing.
     std::string SelectedFolder;             // the folder picker's answer
@@ -810,9 +794,17 @@ private:
     // The nested block of a catalogued archive, listed for the cataloguing
     // window that runs (the disk window when visible, else the folder window).
     std::string MontaArx(const std::string& path) override;
+    // The main window's part of a new catalogue: opening the cataloguing window
+    // and showing the catalogue it made.
+    void BBNuevoDiscoClick();
+    void BBNuevaCarpetaClick();
+    // The new-collection window, then the tree shows the selected node again.
+    void BBNuevaColeccionClick();
 
     // Catalogue and collection operations (TFPrincipalOperaciones.cpp). Each
     // does nothing while BusyFlag is set.
+    // The folders of the header's exclusion block, one memo line each.
+    static void MuestraExcluidas(std::string_view header, QPlainTextEdit& memo);
     // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
     // beside the catalogue's file); empty outside a re-catalogue.
     std::string RecatalogueFile;
@@ -825,6 +817,16 @@ private:
     std::vector<QIcon> ILIconos;
 
     // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
+    // The tree's mouse press: PopupOnSelection := the right button pressed on
+    // the node that is already selected.
+    void ArbolMouseUp(Qt::MouseButton button, QTreeWidgetItem* pressed);
+    // A left press on empty tree space: no node stays selected.
+    void ArbolClickVacio();
+    // The default column widths of the result grid, the two text columns
+    // sharing what the client width leaves.
+    void SBBuscarColumnasClick();
+    // The help file of the chosen language in ProgramFolder.
+    std::string FicheroAyuda() const;
     // Opens the help file at topic `context`; names the file looked for when missing.
     void AbreAyuda(int context) override;
 
@@ -834,6 +836,10 @@ private:
     QToolButton* SBAyudaExt = nullptr;
     // The "replace all" or "skip all" answer of the run in progress.
     std::optional<TOverwriteMode> RespuestaTodosExtraer;
+    // The overwrite question about an existing target: what to do with it,
+    // and in NewFileName a free name when both are kept.
+    void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
+                              TOverwriteMode& Mode);
     // One reader per format; the library's ReaderForKind picks the one of a
     // detected kind from PageReaders, and kinds without a reader are refused.
     std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
@@ -846,6 +852,13 @@ private:
     std::unique_ptr<TUnRar> MiUnRAR;
     std::unique_ptr<TUnArc> MiUnARC;
     std::unique_ptr<TUnCab> MiUnCAB;
+    void STVDestinoChange();
+    void EOrigenChange();
+    // Keeps the run's share for the bar and hands off to the event loop when due.
+    void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
+    void SBAyudaExtClick() { AbreAyuda(7); }
+    // The page's readers as the library's reader table takes them.
+    TArxonReaders PageReaders() const;
 };
 
 extern TFPrincipal* FPrincipal;

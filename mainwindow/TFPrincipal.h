@@ -94,99 +94,26 @@ public:
     explicit TFPrincipal(QWidget* parent = nullptr);
     ~TFPrincipal() override;
 
-    // The doors the cataloguing windows and the dialogs come in by
-    // (TFPrincipalHost.cpp): the host over the shared state below, the view
-    // over the configuration page.
-    const SettingsView& Ajustes() const override { return *this; }
-    bool Ocupado() const override { return BusyFlag; }
-    void PonOcupado(bool busy) override { BusyFlag = busy; }
-    const std::string& ModoCatalogo() const override { return CatalogueRunMode; }
-    CatalogueLines& LineasEscaneo() override { return ScanBuffer; }
-    void RangoProgreso(int minimum, int maximum) override;
-    void Progreso(int value) override;
-    void ProgresoAlPrincipio() override;
-    void ProgresoAlFinal() override;
-    void Estado(const std::string& text) override;
-    void AnotaError(std::string_view line) override;
-    void LimpiaErrores() override;
-    void MuestraErrores() override;
-    MediaReaders& LectoresMedios() override;
-    const std::string& CarpetaRaiz() const override { return BaseFolder; }
-    const std::string& RutaColeccion() const override { return CollectionPath; }
-    const std::string& FicheroRecatalogo() const override { return RecatalogueFile; }
-    void CargaCatalogoNuevo(const std::string& path) override;
-    const std::string& CarpetaElegida() const override { return SelectedFolder; }
-    void PonCarpetaElegida(const std::string& folder) override { SelectedFolder = folder; }
-    void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
-    void TotalesColector(const std::string& files, const std::string& size) override;
-    std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
-    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
-                                                     std::string_view folder) const override;
-    bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
-                                 bool copying) override;
-    void PulsacionRejilla(int x, int y) override;
-    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
-                       const std::function<void()>& titles, QLabel* info) override;
-    QTreeWidgetItem* NodoSeleccionado() const override;
-    std::vector<TNodoArbol*> CatalogosDelArbol(QTreeWidgetItem* collection) const override;
-    TNodoArbol* AnadeColeccion(QTreeWidgetItem* parent, const QString& name) override;
-    FilaDirectorio FilaDirectorioActual() const override;
-    void PonDescripcionFila(int row, const std::string& name, const QString& description) override;
-    std::string TextoEstado() const override;
-    void PintaEstado(const std::string& text) override;
-    TNodoArbol* NodoCatalogoActual() const override { return CurrentCatalogueNode; }
-    long long LineaCarpetaActual() const override { return CurrentLineIndex; }
-    const std::string& RutaCarpetaActual() const override { return CurrentFolderPath; }
-    std::uint32_t ColorMultimedia(MediaKind kind) const override;
-    LineasRejilla Lineas(RejillaConLineas grid) const override;
-    int TamanoCluster() const override;
-    bool AnimacionCrearDisco() const override;
-    bool AnimacionCrearCarpeta() const override;
-    bool SinNumeroSerie() const override;
-    bool MostrarErroresCatalogo() const override;
-
     // Life cycle.
     void FormActivate();
     bool FormCloseQuery();
-    void FormClose();
     bool StartupDone() const { return startupDone_; }
     bool StartupFailed() const { return startupFailed_; }
     void PCMainChange();
-    // The status text belongs to the page it was written on: the page left
-    // keeps its text, the page shown gets its own back (none at first).
-    void CambiaEstadoDePagina(int left, int shown);
-    // After a language switch: the texts kept for the pages were in the other
-    // language and go; the current listing is shown again in this one.
-    void RehaceEstados();
-    // A change of the automatic folder sort on the configuration page.
-    void RGAutoSortClick();
-    void ActualizaContadores() override;
     static int ObtieneTamanoCluster(const QString& text);
     void MuestraMensaje(const std::string& text) override;
     void ResetConfiguracion();
-    // The settings file (TFPrincipalAjustes.cpp): every option, column width and
-    // the window's place read into the controls, or written from them. The load
-    // throws for a required key that is absent or a number that is none.
-    void CargaConfiguracion();
+    // Every option, column width and the window's place written to the settings
+    // file (TFPrincipalAjustes.cpp).
     void GuardaConfiguracion();
-    // Where the settings file is: SettingsPathOverride when set (tests), else
-    // beside the program when its folder can be written, else under the user's
-    // configuration folder. Decided at start-up.
-    std::string SettingsPath;
+    // The settings path used instead when set before start-up (tests); see SettingsPath.
     std::string SettingsPathOverride;
     // The default row height of the grids for a screen of `dpi` logical dots
     // per inch; `current` when the density is beyond the table.
     static int AltoFilaPorDpi(int dpi, int current);
-    // The eight grid-line boxes applied to their four grids.
-    void AplicaLineasRejillas();
     // The tips window, from the configuration page.
     void BBTipsClick();
     void CargaIdioma();
-    void AsignaTitulosDirectorio();
-    // The titles of the nested-entries grid (TFAnidados).
-    void AsignaTitulosAnidados() override;
-    // The titles of the collector grid (TFColector), columns 1-17.
-    void AsignaTitulosColector() override;
 
     // The collector (TFPrincipalColector.cpp). Shows the collector window.
     void SBAbrirColectorClick();
@@ -194,37 +121,9 @@ public:
     // the collector with its counts of files, bytes and folders.
     void SBAddColectorClick();
     void SBAddColectorBuscarClick();
-    // True when the entry `name` of folder `folder` of catalogue `catalogue` is
-    // in the collector already: the same row, or inside a collected folder of
-    // that catalogue; then [M] M_COL_ITEMYAESTA.
-    bool EstaEnColector(std::string_view catalogue, std::string_view folder, std::string_view name);
-    // The first catalogue node in tree order whose text is `name`; null when none.
-    QTreeWidgetItem* BuscaCatalogo(const QString& name) const;
 
     // Tree.
-    bool EsColeccion(QTreeWidgetItem* node) const override;
-    bool EsCatalogo(QTreeWidgetItem* node) const override;
-    bool EstaDesplegado(QTreeWidgetItem* node) const;
-    static bool EsLineaFichero(std::string_view line);
-    void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
-    void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
-    void CuentaCatalogos(const std::string& folder);
-    // Builds the tree below `folder`. The entries that cannot be used (a
-    // collection folder that cannot be read, a catalogue file that cannot be
-    // opened or read (a FIFO, a device, a locked file), is damaged or bears
-    // another name) are not shown one box each but kept, each with its reason,
-    // for MuestraErroresCarga.
-    void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
-    // The entries the last tree build could not use, listed once in the error
-    // window; nothing when there were none.
-    void MuestraErroresCarga();
     TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection);
-    // The same for a file already read (on a worker thread of the start-up load).
-    TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
-                             CatalogueRead read);
-    // The lock of the catalogue root (LockForWrite), or nothing after the
-    // message that the root is busy or cannot be locked.
-    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
     // Two copies of the program on one root: true when the file of the
     // catalogue node `node` is as it was read or last written here, so that a
     // write of it loses no one's change; called with the root's lock held.
@@ -243,8 +142,6 @@ public:
     // Builds the tree again from the catalogue root, as at start-up: no node
     // selected, no cut, the editors' nodes forgotten.
     void RecargaArbol();
-    void ActivaBotonesArbol(QTreeWidgetItem* node);
-    static std::string GetNodePath(QTreeWidgetItem* node);
     // The host folder of a collection node, or the host file of a catalogue
     // node: the catalogue root and the names on disk down to it, joined by "/",
     // with no "/" at the end; the root itself (without its "/") for no node.
@@ -257,18 +154,13 @@ public:
     // that is not UTF-8 stays that file), else the node text, with ".tct" for a
     // catalogue.
     std::string NombreEnDisco(QTreeWidgetItem* node) const;
-    bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const override;
-    void OrdenaArbol() override;
 
     // Directory grid.
-    void ArbolChange(QTreeWidgetItem* node) override;
     void ActivaBotonesDirectorio(int row);
     void SGDirectorioDblClick();
     // The nested-entries window for the current row, when that row is a file of
     // a shown catalogue.
     void BBAnidadosClick();
-    // F2 on the grid: the description editor for the current row.
-    void SGDirectorioKeyUp(int key);
     // The description editor for the current row of a shown catalogue's folder
     // or file; nothing while busy or for any other row.
     void BBDescripcionClick();
@@ -285,8 +177,6 @@ public:
     // its separators, and dates with their year (and time) in every month.
     static QString TamanoDeMuestra();
     std::vector<QString> FechasDeMuestra(bool withTime) const;
-    // AnchoColumna for a column of the directory grid, with its samples.
-    int AnchoDirectorio(int column, int wanted) const;
 
     // Grid sorting (TFPrincipalOrden.cpp). Each key builder writes, for every
     // data row, the sort key of the row's cell in `column` into the hidden
@@ -314,25 +204,12 @@ public:
     // window as `sender` (the automatic sort after a listing) skips the test
     // that the mouse did not move and takes the column from the event as given.
     void SGDirectorioMouseUp(const QObject* sender, const TGridMouseEvent& event);
-    // The tests every header click makes before its grid's own data test: not
-    // the right button, on a title, where the press was (unless `fromWindow`),
-    // and no long operation running.
-    bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
-                       bool fromWindow) const override;
     using ClaveOrden = void (TFPrincipal::*)(TStringGrid&, int) const;
-    // Sorts `grid` by `column` under BusyFlag: the keys of `keys` into column 0,
-    // the titles rewritten by `titles`, then ascending, or the rows reversed
-    // when the column's title said "(asc)", and the title marked. The sorting
-    // message goes to SBPrincipal panel 1, or, for a grid with an info panel, to
-    // `info` before the keys are built; either gets its text back afterwards.
-    void OrdenaColumna(TStringGrid& grid, int column, ClaveOrden keys,
-                       const std::function<void()>& titles, QLabel* info = nullptr);
     void SGResultadosMouseUp(const TGridMouseEvent& event);
 
     // A date as the grids show it: DateTimeFormat with the time, DateFormat without.
     QString TextoFecha(const DateTime& value, bool withTime) const;
     std::string TextoFechaUtf8(const DateTime& value, bool withTime) const override;
-    void CBVerColumnaClick(TCheckBox* box);
 
     // Opening catalogued files on their mounted disk (TFPrincipalAbrir.cpp).
     // The host path of the entry `name` of a catalogue folder on the mounted disk:
@@ -349,34 +226,17 @@ public:
                                            std::string_view name);
     // True when `path` is an existing file or folder; else [M] M_FICHERO_NOENCONTRADO.
     bool ExisteEnDisco(const std::string& path);
-    // Before a catalogued file is opened or shown: true when the file at `path`
-    // has the size and modification time of its line (the line of `name` in
-    // `folder` of the catalogue `lines`), when the catalogue has no such line
-    // or the file cannot be read, or when the user, told of the difference,
-    // answers that it be opened anyway.
-    bool ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
-                                    std::string_view name, const std::string& path);
     // The openers, each taking a host path (as RutaEnDisco gives). They start a
     // program detached and return true when it started; a program that cannot be
     // started is reported with the launcher's text; what it does afterwards is not
     // followed. The desktop's default program of the path (xdg-open):
     bool AbreConSistema(const std::string& path);
-    // The desktop's text editor (the default application of text/plain) on the path.
-    bool AbreConNotepad(const std::string& path);
-    // The file manager on the path's folder part (up to and including its last "/").
-    bool AbreExplorador(const std::string& path);
     // The "open with" chooser (TAbrirCon) of the path's type; false when cancelled.
     bool AbreCon(const std::string& path);
     // The audio player of EPathWinAmp with the arguments "/ADD" and the path;
     // [M] M_PATH_WINAMP_VACIO when the setting is blank, M_PATH_WINAMP_NOEXISTE
     // when no file of that name exists.
     bool EncolaReproductor(const std::string& path);
-    // The shared click of the directory grid's open buttons: the current row's
-    // entry on its disk, handed to the opener of `sender` (SBAbrirSistema,
-    // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
-    void SBAbrirTriple(QObject* sender) override;
-    // Browse for the audio player into EPathWinAmp.
-    void SBCargaWinAmpClick();
 
     // Text reports (TFPrincipalInformes.cpp). Each button builds its report in
     // ScanBuffer, saves it as RutaInforme() (UTF-8, CR LF, replacing it) and
@@ -384,32 +244,15 @@ public:
     // reason and opens nothing. Nothing is done while BusyFlag is set. Names
     // are padded by their length in characters; sizes are never cut.
     void SBEscribeArbolClick();
-    void SBImprimirCatalogoClick();
-    void ImprimeDirectorio();
-    void SBImprimirExitosClick();
-    // The report builders: the tree (collections indented by EPTTab per level),
-    // the current catalogue (with the nested entries indented by EPCTab), the
-    // directory grid's rows and the result grid's rows, by the printing options.
-    void ListaArbol(CatalogueLines& list);
-    void ListaCatalogo(CatalogueLines& list);
-    void ListaDirectorio(CatalogueLines& list);
-    void ListaExitos(CatalogueLines& list);
-    // "temp.txt" in the catalogue root.
-    std::string RutaInforme() const;
     // The kind of a directory grid row, by its tag.
     bool EsFilaColeccion(int row) const;
     bool EsFilaCatalogo(int row) const;
-    bool EsFilaCarpeta(int row) const;
-    // The catalogue export window, modal.
-    void SBExportaCatalogoClick();
 
     // Shared state.
     std::string BaseFolder;            // current folder at start, with a trailing "/"
     std::string ProgramFolder;         // the executable's folder, with a trailing "/"
     std::string ProgramFolderOverride; // when set before start-up, used instead (tests)
     CatalogueLines ScanBuffer;
-    std::string ErrorWord;
-    std::string WarningWord;
     bool StopFlag = false;
     bool BusyFlag = false;
     std::uint32_t BitmapColor = 128, AudioColor = 16711680, MusicColor = 16711680,
@@ -428,36 +271,27 @@ public:
     QTreeWidgetItem* CutNode = nullptr;
     bool PopupOnSelection = false;
     bool HeaderSortDone = false;
-    QString DateFormat;
     QString DateTimeFormat;
     long long TotalEntryCount = 0;
     long long CatalogueCount = 0;
-    // The entries of the root the tree build could not use, each with its
-    // reason; collected while it runs (LoadErrors points here), shown after.
-    std::vector<std::string> ErroresCarga;
-    std::vector<std::string>* LoadErrors = nullptr;
     int MouseDownX = 0;
     int MouseDownY = 0;
 
     // Controls.
     QTabWidget* PCMain;
-    QWidget *TSCatalogos, *TSBuscar, *TSExtraer, *TSConfiguracion, *TSAcercaDe;
+    QWidget *TSCatalogos, *TSBuscar, *TSExtraer, *TSConfiguracion;
     TStatusBar* SBPrincipal;
     QProgressBar* PBPrincipal;
-    QWidget *PCatalogosArbol, *PCatalogosFicheros;
-    QGroupBox *GBNuevo, *GBEdicion;
+    QGroupBox* GBNuevo;
     QToolButton *SBNuevoDisco, *SBNuevaCarpeta, *SBNuevaColeccion;
     QToolButton *SBRecatalogar, *SBCortarCatalogo, *SBPegarCatalogo, *SBPegarCatalogo1, *SBEliminar,
         *SBCambiar, *SBEscribeArbol, *SBImprimirCatalogo, *SBExportaCatalogo;
     QTreeWidget* Arbol;
     TStatusBar* SBArbol;
-    QWidget* PArbolAbajoBarra;
     QLabel* PArbolAbajoBarraFree;
     TProgressCyl* DiskGauge = nullptr;
-    QToolButton *BBColumnas, *SBAbrirNotepad, *SBAbrirSistema, *SBDescripcion, *SBAnidados,
-        *SBPadre, *SBEncolarWinAmp, *SBImprimirDirectorio, *SBAyudaCat, *SBAbrirExplorador,
-        *SBAbrirCon;
-    QGroupBox *GBVerColumna, *GBVerHora, *GBVerMultimedia, *GBColectorDirectorio;
+    QToolButton *SBAbrirNotepad, *SBAbrirSistema, *SBDescripcion, *SBAnidados, *SBPadre,
+        *SBEncolarWinAmp, *SBImprimirDirectorio, *SBAyudaCat, *SBAbrirExplorador, *SBAbrirCon;
     TCheckBox *CBVerDescripcion, *CBVerCreado, *CBVerExtension, *CBVerAtributos, *CBVerTamano,
         *CBVerModificado;
     TCheckBox *CBVerHoraModificado, *CBVerHoraCreado;
@@ -501,31 +335,8 @@ public:
     QToolButton *SBAbreExitoNotepad, *SBAbreExitoSistema, *SBAbreExitoCon, *SBEncolarExitoWinamp;
     QToolButton *SBExplorarExito, *SBVerCatalogo, *SBAddColectorBuscar, *SBImprimirExitos;
     std::uint64_t ResultHits =
-        0;                  // rows of the last search: the grid has results exactly when above 0
-    void CBAvanzadaClick(); // the layout of CBAvanzada and CBMultimedia
-    // The resize handler: the tree panel kept inside the window, the search
-    // page laid out again and its busy animation centred.
-    void FormResize();
-    // Places the shown criteria within the page's width: the advanced and the
-    // media columns side by side, or two by two, or one under the other, as
-    // room allows.
-    void ColocaCriterios();
-    // AniCd in the middle of the page below the criteria.
-    void CentraAnimacion();
+        0; // rows of the last search: the grid has results exactly when above 0
     QScrollArea* SBXBuscarDatos = nullptr; // scrolls the criteria when they cannot fit
-    void EBuscarChange();
-    void GBDondeClick();
-    void GBCualesClick();
-    void EExtensionChange();
-    void CBAtributosClick();
-    void RBNormalClick();
-    void RBComodinClick();
-    void RBComodinesClick();
-    void RBDifusaClick();
-    void CBAnidadosAttrClick();
-    void CBMultimediaAttrClick();
-    void CBCanales1Click();
-    void CBcanales2Click();
     // The result list as tab-separated text to a file chosen in the save dialog.
     void BCopiarClick();
     // The buttons that follow the current result row; also run after every search and sort.
@@ -533,52 +344,33 @@ public:
     // Opens the current hit on its disk with the opener of `button` (a file-group
     // button or SBExplorarExito).
     void SBAbreExitoNotepadClick(QToolButton* button);
-    void SGResultadosDblClick();
-    // Shows the current result row in the catalogue tree: its catalogue's
-    // folder selected and listed in the directory grid, the hit's row current.
-    // A folder the catalogue no longer has leaves its deepest existing folder
-    // shown; a catalogue the tree no longer holds changes nothing.
-    void SBVerCatalogoClick();
     // The elements of a folder path ending in "\", added to `list`: "\" first,
     // then each folder name in order ("\a\b\" gives "\", "a", "b").
     static void DescomponeRuta(std::string_view path, CatalogueLines& list);
-    bool SGResultadosDrawCell(int col, int row, QPainter& painter, const QRect& rect, bool focused);
 
     void BBuscarClick();
-    void BPararClick() { StopFlag = true; }
     void MuestraProgresoBusqueda(std::uint64_t linesVisited, std::uint64_t hits);
     // Writes one hit as row `row` of SGResultados (the grid already has the row),
     // its kind kept as the row's tag.
     void AnadeExito(int row, const SearchRow& cells, SearchHitKind kind);
     void AsignaTitulosResultados();
-    // The two approximate matchers of the search; the search sets their patterns.
-    TFuzzySearch FuzzySearch1, FuzzySearch2;
-    std::uint64_t OperationStartTime = 0, OperationEndTime = 0; // monotonic milliseconds
 
     // Configuration page (TFPrincipalConfiguracion.cpp): its three tabs and controls.
     QTabWidget* PCConfiguracion;
-    QWidget *TBCfgBAsic, *TBCfgAvd, *TBCfgPrint;
     TRadioGroup* RGIdioma;
     QToolButton *SBIngles, *SBEspanol;
     TRadioGroup *RGAciertos, *RGModoTurbo;
     TRadioGroup* RGAutoSort;
     TCheckBox* CBAutoSortInvertir;
-    QGroupBox* GBTips;
     TCheckBox* CBTipsComienzo;
     QPushButton* BBtips;
-    QGroupBox* GBLineasRejillas;
     TCheckBox *CBLinCatHorizontal, *CBLinCatVertical, *CBLinBusHorizontal, *CBLinBusVertical,
         *CBLinAniHorizontal, *CBLinAniVertical, *CBLinColectorHorizontal, *CBLinColectorVertical;
-    QGroupBox *GBAnimaciones, *GBColoresMultimedia, *GBPathWinamp;
     QToolButton *SBPonColorTexto, *SBPonColorBitmap, *SBPonColorAudio, *SBPonColorMusic,
         *SBPonColorVideo;
     QLineEdit *ECTextoEjemplo, *ECBitmapEjemplo, *ECAudioEjemplo, *ECMusicEjemplo, *ECVideoEjemplo;
     QToolButton *SBResetConfiguracion, *SBAyudaCfgBasic, *SBAyudaCfgAvanzada, *SBAyudaCfgImpresion;
-    QGroupBox *GBExtAnidados, *GBRecatalogar, *GBMostrarErrores, *GBCfgBuscar, *GBSerialNumberOff,
-        *GBMultimediaOff, *GBCompressedOff, *GBColectorCfg;
-    QLabel* LColectorCFGCluster;
     QComboBox* CBClusterSize;
-    QGroupBox *GBPrintTree, *GBPrintCatalogue, *GBPrintDirectory, *GBPrintResultados;
     TCheckBox *CBPTColeccionesSN, *CBPTTipodiscoSN;
     TCheckBox *CBPCAnidadosSN, *CBPCTamanoSN, *CBPCModificadoSN, *CBPCCreadoSN, *CBPCAtributosSN,
         *CBPCDescripcionSN;
@@ -594,17 +386,8 @@ public:
     bool TurboMode = true; // RGModoTurbo item 0: the folding routines upper-case through the table
     std::string HelpFile;  // the help file in use; empty when there is none
     // Handlers of the configuration and about pages.
-    void RGIdiomaClick();
-    void SBInglesClick();  // RGIdioma item 0
-    void SBEspanolClick(); // RGIdioma item 1
-    void RGModoTurboClick();
-    void RGAciertosClick();
-    void SBResetConfiguracionClick();
-    void SBPonColorClick(QToolButton* sender);
     // The font colours of the five sample boxes from the five media colours.
     void PonColoresEjemplo();
-    void Label34Click(); // the maker's web page
-    void Label1Click();  // a new mail to the maker
     // The key filter of EExtension1..4: what one typed text becomes (empty: discarded).
     static QString EExtension1KeyPress(const QString& typed);
     TCheckBox *CBSerialNumberOff, *CBMostrarErroresCatalogo, *CBAniCrearDisco, *CBAniCrearCarpeta,
@@ -617,20 +400,6 @@ public:
     QToolButton* SBCargaWinAmp = nullptr;
 
     // Cataloguing.
-    std::string SelectedFolder;             // the folder picker's answer
-    std::unique_ptr<MediaReaders> Lectores; // the metadata readers, reused for every file
-    std::uint64_t FolderScanBytes = 0;      // byte total of the last folder scan
-    // The switches and extensions that steer the file lines of a scan.
-    OpcionesLinea OpcionesLineaActuales() const override;
-    // The nested block of a catalogued archive, listed for the cataloguing
-    // window that runs (the disk window when visible, else the folder window).
-    std::string MontaArx(const std::string& path) override;
-    // The main window's part of a new catalogue: opening the cataloguing window
-    // and showing the catalogue it made.
-    void BBNuevoDiscoClick();
-    void BBNuevaCarpetaClick();
-    // The new-collection window, then the tree shows the selected node again.
-    void BBNuevaColeccionClick();
     // Properties of the selected node: a collection opens the collection editor,
     // a catalogue the catalogue header editor.
     void BBCambiarClick();
@@ -649,17 +418,6 @@ public:
     void BBPegarCatalogo1Click();
     // A key released on the tree: F2 the properties, Delete the delete.
     void ArbolKeyUp(int key);
-    // The folders of the header's exclusion block, one memo line each.
-    static void MuestraExcluidas(std::string_view header, QPlainTextEdit& memo);
-    // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
-    // beside the catalogue's file); empty outside a re-catalogue.
-    std::string RecatalogueFile;
-    // Duplicate checks over the catalogues loaded in the tree.
-    std::vector<std::string_view> CabecerasCargadas() const override;
-    // True when the selected collection's folder already holds a catalogue file of that name.
-    bool ExisteCatalogo(const std::string& name) const override;
-
-    std::vector<QIcon> ILIconos;
 
     // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
     QMenu *PMArbol = nullptr, *PMDirectorio = nullptr;
@@ -669,59 +427,20 @@ public:
     // in RGIdioma's language. True when an item shows.
     bool PMArbolPopup();
     bool PMDirectorioPopup();
-    // The tree's mouse press: PopupOnSelection := the right button pressed on
-    // the node that is already selected.
-    void ArbolMouseUp(Qt::MouseButton button, QTreeWidgetItem* pressed);
-    // A left press on empty tree space: no node stays selected.
-    void ArbolClickVacio();
     // The catalogue statistics of the shown catalogue in the system message box.
     void PArbolAbajoBarraFreeClick();
-    // The default column widths of the result grid, the two text columns
-    // sharing what the client width leaves.
-    void SBBuscarColumnasClick();
-    // The help file of the chosen language in ProgramFolder.
-    std::string FicheroAyuda() const;
-    // Opens the help file at topic `context`; names the file looked for when missing.
-    void AbreAyuda(int context) override;
     // The cell lines of the collector's grid from CBLinColectorHorizontal/Vertical.
     void AplicaLineasColector();
     // The extraction page (TFPrincipalExtraer.cpp).
-    QWidget* PExtraer = nullptr;
-    QGroupBox *GBExtraerOrigen = nullptr, *GBExtraerDestino = nullptr;
     QLineEdit *EOrigen = nullptr, *EDestino = nullptr;
-    QToolButton *SBAbrirExtraer = nullptr, *SBAyudaExt = nullptr;
+    QToolButton* SBAbrirExtraer = nullptr;
     QTreeView* STVDestino = nullptr;
     QFileSystemModel* STVDestinoModel = nullptr;
     QPushButton* BBExtraer = nullptr;
     // Stops a running extraction (Escape too); the member in hand is dropped.
     QPushButton* BBPararExtraer = nullptr;
-    // The "replace all" or "skip all" answer of the run in progress.
-    std::optional<TOverwriteMode> RespuestaTodosExtraer;
-    // The overwrite question about an existing target: what to do with it,
-    // and in NewFileName a free name when both are kept.
-    void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
-                              TOverwriteMode& Mode);
-    // One reader per format; the library's ReaderForKind picks the one of a
-    // detected kind from PageReaders, and kinds without a reader are refused.
-    std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
-    std::unique_ptr<TUnARJ> MiUnARJ;
-    std::unique_ptr<TUnZoo> MiUnZOO;
-    std::unique_ptr<TUnBase> MiUnLHA;
-    std::unique_ptr<TUnTar> MiUnTAR;
-    std::unique_ptr<TUnGZip> MiUnGZip;
-    std::unique_ptr<TUnACE> MiUnACE;
-    std::unique_ptr<TUnRar> MiUnRAR;
-    std::unique_ptr<TUnArc> MiUnARC;
-    std::unique_ptr<TUnCab> MiUnCAB;
     void SBAbrirExtraerClick();
-    void STVDestinoChange();
-    void EOrigenChange();
     void BBExtraerClick();
-    // Keeps the run's share for the bar and hands off to the event loop when due.
-    void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
-    void SBAyudaExtClick() { AbreAyuda(7); }
-    // The page's readers as the library's reader table takes them.
-    TArxonReaders PageReaders() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -817,6 +536,330 @@ private:
     bool closing_ = false;
     int currentPage_ = 0;
     std::vector<QString> pageStatus_; // the status text each page left, by page index
+
+    // The doors the cataloguing windows and the dialogs come in by
+    // (TFPrincipalHost.cpp): the hosts over the window's state, the view
+    // over the configuration page.
+    const SettingsView& Ajustes() const override { return *this; }
+    bool Ocupado() const override { return BusyFlag; }
+    void PonOcupado(bool busy) override { BusyFlag = busy; }
+    const std::string& ModoCatalogo() const override { return CatalogueRunMode; }
+    CatalogueLines& LineasEscaneo() override { return ScanBuffer; }
+    void RangoProgreso(int minimum, int maximum) override;
+    void Progreso(int value) override;
+    void ProgresoAlPrincipio() override;
+    void ProgresoAlFinal() override;
+    void Estado(const std::string& text) override;
+    void AnotaError(std::string_view line) override;
+    void LimpiaErrores() override;
+    void MuestraErrores() override;
+    MediaReaders& LectoresMedios() override;
+    const std::string& CarpetaRaiz() const override { return BaseFolder; }
+    const std::string& RutaColeccion() const override { return CollectionPath; }
+    const std::string& FicheroRecatalogo() const override { return RecatalogueFile; }
+    void CargaCatalogoNuevo(const std::string& path) override;
+    const std::string& CarpetaElegida() const override { return SelectedFolder; }
+    void PonCarpetaElegida(const std::string& folder) override { SelectedFolder = folder; }
+    void PonBytesCarpeta(std::uint64_t bytes) override { FolderScanBytes = bytes; }
+    void TotalesColector(const std::string& files, const std::string& size) override;
+    std::optional<std::string> CabeceraCatalogo(const std::string& name) const override;
+    std::vector<std::string> FicherosCarpetaCatalogo(const std::string& catalogue,
+                                                     std::string_view folder) const override;
+    bool PreguntaFicheroDistinto(const TComparacionFichero& comparison, const std::string& path,
+                                 bool copying) override;
+    void PulsacionRejilla(int x, int y) override;
+    void OrdenaRejilla(TStringGrid& grid, int column, ClaveRejilla key,
+                       const std::function<void()>& titles, QLabel* info) override;
+    QTreeWidgetItem* NodoSeleccionado() const override;
+    std::vector<TNodoArbol*> CatalogosDelArbol(QTreeWidgetItem* collection) const override;
+    TNodoArbol* AnadeColeccion(QTreeWidgetItem* parent, const QString& name) override;
+    FilaDirectorio FilaDirectorioActual() const override;
+    void PonDescripcionFila(int row, const std::string& name, const QString& description) override;
+    std::string TextoEstado() const override;
+    void PintaEstado(const std::string& text) override;
+    TNodoArbol* NodoCatalogoActual() const override { return CurrentCatalogueNode; }
+    long long LineaCarpetaActual() const override { return CurrentLineIndex; }
+    const std::string& RutaCarpetaActual() const override { return CurrentFolderPath; }
+    std::uint32_t ColorMultimedia(MediaKind kind) const override;
+    LineasRejilla Lineas(RejillaConLineas grid) const override;
+    int TamanoCluster() const override;
+    bool AnimacionCrearDisco() const override;
+    bool AnimacionCrearCarpeta() const override;
+    bool SinNumeroSerie() const override;
+    bool MostrarErroresCatalogo() const override;
+
+    // Life cycle.
+    void FormClose();
+    // The status text belongs to the page it was written on: the page left
+    // keeps its text, the page shown gets its own back (none at first).
+    void CambiaEstadoDePagina(int left, int shown);
+    // After a language switch: the texts kept for the pages were in the other
+    // language and go; the current listing is shown again in this one.
+    void RehaceEstados();
+    // A change of the automatic folder sort on the configuration page.
+    void RGAutoSortClick();
+    void ActualizaContadores() override;
+    // The settings file (TFPrincipalAjustes.cpp): every option, column width and
+    // the window's place read into the controls, or written from them. The load
+    // throws for a required key that is absent or a number that is none.
+    void CargaConfiguracion();
+    // Where the settings file is: SettingsPathOverride when set (tests), else
+    // beside the program when its folder can be written, else under the user's
+    // configuration folder. Decided at start-up.
+    std::string SettingsPath;
+    // The eight grid-line boxes applied to their four grids.
+    void AplicaLineasRejillas();
+    void AsignaTitulosDirectorio();
+    // The titles of the nested-entries grid (TFAnidados).
+    void AsignaTitulosAnidados() override;
+    // The titles of the collector grid (TFColector), columns 1-17.
+    void AsignaTitulosColector() override;
+
+    // The collector (TFPrincipalColector.cpp).
+    // True when the entry `name` of folder `folder` of catalogue `catalogue` is
+    // in the collector already: the same row, or inside a collected folder of
+    // that catalogue; then [M] M_COL_ITEMYAESTA.
+    bool EstaEnColector(std::string_view catalogue, std::string_view folder, std::string_view name);
+    // The first catalogue node in tree order whose text is `name`; null when none.
+    QTreeWidgetItem* BuscaCatalogo(const QString& name) const;
+
+    // Tree.
+    bool EsColeccion(QTreeWidgetItem* node) const override;
+    bool EsCatalogo(QTreeWidgetItem* node) const override;
+    bool EstaDesplegado(QTreeWidgetItem* node) const;
+    static bool EsLineaFichero(std::string_view line);
+    void AsignaIconoDisco(QTreeWidgetItem* node, char code) override;
+    void MarcaTipoDisco(std::string_view header, TRadioGroup& group) const override;
+    void CuentaCatalogos(const std::string& folder);
+    // Builds the tree below `folder`. The entries that cannot be used (a
+    // collection folder that cannot be read, a catalogue file that cannot be
+    // opened or read (a FIFO, a device, a locked file), is damaged or bears
+    // another name) are not shown one box each but kept, each with its reason,
+    // for MuestraErroresCarga.
+    void CargaArbol(const std::string& folder, QTreeWidgetItem* parent);
+    // The entries the last tree build could not use, listed once in the error
+    // window; nothing when there were none.
+    void MuestraErroresCarga();
+    // CargaFichero for a file already read (on a worker thread of the start-up load).
+    TNodoArbol* CargaFichero(const std::string& path, QTreeWidgetItem* collection,
+                             CatalogueRead read);
+    // The lock of the catalogue root (LockForWrite), or nothing after the
+    // message that the root is busy or cannot be locked.
+    std::unique_ptr<TFolderLock> BloqueaRaiz() override;
+    void ActivaBotonesArbol(QTreeWidgetItem* node);
+    static std::string GetNodePath(QTreeWidgetItem* node);
+    bool EsDescendiente(QTreeWidgetItem* ancestor, QTreeWidgetItem* node) const override;
+    void OrdenaArbol() override;
+
+    // Directory grid.
+    void ArbolChange(QTreeWidgetItem* node) override;
+    // F2 on the grid: the description editor for the current row.
+    void SGDirectorioKeyUp(int key);
+    // AnchoColumna for a column of the directory grid, with its samples.
+    int AnchoDirectorio(int column, int wanted) const;
+    // Grid sorting (TFPrincipalOrden.cpp).
+    // The tests every header click makes before its grid's own data test: not
+    // the right button, on a title, where the press was (unless `fromWindow`),
+    // and no long operation running.
+    bool EsClickTitulo(const TStringGrid& grid, const TGridMouseEvent& event,
+                       bool fromWindow) const override;
+    // Sorts `grid` by `column` under BusyFlag: the keys of `keys` into column 0,
+    // the titles rewritten by `titles`, then ascending, or the rows reversed
+    // when the column's title said "(asc)", and the title marked. The sorting
+    // message goes to SBPrincipal panel 1, or, for a grid with an info panel, to
+    // `info` before the keys are built; either gets its text back afterwards.
+    void OrdenaColumna(TStringGrid& grid, int column, ClaveOrden keys,
+                       const std::function<void()>& titles, QLabel* info = nullptr);
+    void CBVerColumnaClick(TCheckBox* box);
+
+    // Opening catalogued files on their mounted disk (TFPrincipalAbrir.cpp).
+    // Before a catalogued file is opened or shown: true when the file at `path`
+    // has the size and modification time of its line (the line of `name` in
+    // `folder` of the catalogue `lines`), when the catalogue has no such line
+    // or the file cannot be read, or when the user, told of the difference,
+    // answers that it be opened anyway.
+    bool ConfirmaFicheroDelCatalogo(const CatalogueLines& lines, std::string_view folder,
+                                    std::string_view name, const std::string& path);
+    // Openers as AbreConSistema (a host path, started detached, true when it started):
+    // the desktop's text editor (the default application of text/plain) on the path.
+    bool AbreConNotepad(const std::string& path);
+    // The file manager on the path's folder part (up to and including its last "/").
+    bool AbreExplorador(const std::string& path);
+    // The shared click of the directory grid's open buttons: the current row's
+    // entry on its disk, handed to the opener of `sender` (SBAbrirSistema,
+    // SBAbrirNotepad, SBEncolarWinAmp, SBAbrirExplorador, SBAbrirCon).
+    void SBAbrirTriple(QObject* sender) override;
+    // Browse for the audio player into EPathWinAmp.
+    void SBCargaWinAmpClick();
+
+    // Text reports (TFPrincipalInformes.cpp). Each button builds its report in
+    // ScanBuffer, saves it as RutaInforme() (UTF-8, CR LF, replacing it) and
+    // opens it in the desktop's text editor; a failed save shows the system's
+    // reason and opens nothing. Nothing is done while BusyFlag is set. Names
+    // are padded by their length in characters; sizes are never cut.
+    void SBImprimirCatalogoClick();
+    void ImprimeDirectorio();
+    void SBImprimirExitosClick();
+    // The report builders: the tree (collections indented by EPTTab per level),
+    // the current catalogue (with the nested entries indented by EPCTab), the
+    // directory grid's rows and the result grid's rows, by the printing options.
+    void ListaArbol(CatalogueLines& list);
+    void ListaCatalogo(CatalogueLines& list);
+    void ListaDirectorio(CatalogueLines& list);
+    void ListaExitos(CatalogueLines& list);
+    // "temp.txt" in the catalogue root.
+    std::string RutaInforme() const;
+    // Whether a directory grid row is a folder's, by its tag.
+    bool EsFilaCarpeta(int row) const;
+    // The catalogue export window, modal.
+    void SBExportaCatalogoClick();
+
+    // Shared state.
+    std::string ErrorWord;
+    std::string WarningWord;
+    QString DateFormat;
+    // The entries of the root the tree build could not use, each with its
+    // reason; collected while it runs (LoadErrors points here), shown after.
+    std::vector<std::string> ErroresCarga;
+    std::vector<std::string>* LoadErrors = nullptr;
+
+    // Controls.
+    QWidget* TSAcercaDe;
+    QWidget *PCatalogosArbol, *PCatalogosFicheros;
+    QGroupBox* GBEdicion;
+    QWidget* PArbolAbajoBarra;
+    QToolButton* BBColumnas;
+    QGroupBox *GBVerColumna, *GBVerHora, *GBVerMultimedia, *GBColectorDirectorio;
+    // Search page: layouts, option handlers, hit drawing and the result buttons
+    // (TFPrincipalPaginaBuscar.cpp).
+    void CBAvanzadaClick(); // the layout of CBAvanzada and CBMultimedia
+    // The resize handler: the tree panel kept inside the window, the search
+    // page laid out again and its busy animation centred.
+    void FormResize();
+    // Places the shown criteria within the page's width: the advanced and the
+    // media columns side by side, or two by two, or one under the other, as
+    // room allows.
+    void ColocaCriterios();
+    // AniCd in the middle of the page below the criteria.
+    void CentraAnimacion();
+    void EBuscarChange();
+    void GBDondeClick();
+    void GBCualesClick();
+    void EExtensionChange();
+    void CBAtributosClick();
+    void RBNormalClick();
+    void RBComodinClick();
+    void RBComodinesClick();
+    void RBDifusaClick();
+    void CBAnidadosAttrClick();
+    void CBMultimediaAttrClick();
+    void CBCanales1Click();
+    void CBcanales2Click();
+    void SGResultadosDblClick();
+    // Shows the current result row in the catalogue tree: its catalogue's
+    // folder selected and listed in the directory grid, the hit's row current.
+    // A folder the catalogue no longer has leaves its deepest existing folder
+    // shown; a catalogue the tree no longer holds changes nothing.
+    void SBVerCatalogoClick();
+    bool SGResultadosDrawCell(int col, int row, QPainter& painter, const QRect& rect, bool focused);
+    void BPararClick() { StopFlag = true; }
+    // The two approximate matchers of the search; the search sets their patterns.
+    TFuzzySearch FuzzySearch1, FuzzySearch2;
+    std::uint64_t OperationStartTime = 0, OperationEndTime = 0; // monotonic milliseconds
+    // Configuration page (TFPrincipalConfiguracion.cpp): its three tabs and controls.
+    QWidget *TBCfgBAsic, *TBCfgAvd, *TBCfgPrint;
+    QGroupBox* GBTips;
+    QGroupBox* GBLineasRejillas;
+    QGroupBox *GBAnimaciones, *GBColoresMultimedia, *GBPathWinamp;
+    QGroupBox *GBExtAnidados, *GBRecatalogar, *GBMostrarErrores, *GBCfgBuscar, *GBSerialNumberOff,
+        *GBMultimediaOff, *GBCompressedOff, *GBColectorCfg;
+    QLabel* LColectorCFGCluster;
+    QGroupBox *GBPrintTree, *GBPrintCatalogue, *GBPrintDirectory, *GBPrintResultados;
+    // Handlers of the configuration and about pages.
+    void RGIdiomaClick();
+    void SBInglesClick();  // RGIdioma item 0
+    void SBEspanolClick(); // RGIdioma item 1
+    void RGModoTurboClick();
+    void RGAciertosClick();
+    void SBResetConfiguracionClick();
+    void SBPonColorClick(QToolButton* sender);
+    void Label34Click(); // the maker's web page
+    void Label1Click();  // a new mail to the maker
+
+    // Cataloguing.
+    std::string SelectedFolder;             // the folder picker's answer
+    std::unique_ptr<MediaReaders> Lectores; // the metadata readers, reused for every file
+    std::uint64_t FolderScanBytes = 0;      // byte total of the last folder scan
+    // The switches and extensions that steer the file lines of a scan.
+    OpcionesLinea OpcionesLineaActuales() const override;
+    // The nested block of a catalogued archive, listed for the cataloguing
+    // window that runs (the disk window when visible, else the folder window).
+    std::string MontaArx(const std::string& path) override;
+    // The main window's part of a new catalogue: opening the cataloguing window
+    // and showing the catalogue it made.
+    void BBNuevoDiscoClick();
+    void BBNuevaCarpetaClick();
+    // The new-collection window, then the tree shows the selected node again.
+    void BBNuevaColeccionClick();
+
+    // Catalogue and collection operations (TFPrincipalOperaciones.cpp). Each
+    // does nothing while BusyFlag is set.
+    // The folders of the header's exclusion block, one memo line each.
+    static void MuestraExcluidas(std::string_view header, QPlainTextEdit& memo);
+    // The host path the re-catalogue's scan writes its lines to ("<name>.RCT"
+    // beside the catalogue's file); empty outside a re-catalogue.
+    std::string RecatalogueFile;
+    // Duplicate checks over the catalogues loaded in the tree.
+    std::vector<std::string_view> CabecerasCargadas() const override;
+    // True when the selected collection's folder already holds a catalogue file of that name.
+    bool ExisteCatalogo(const std::string& name) const override;
+
+    // The images of the tree's nodes (FillImageList).
+    std::vector<QIcon> ILIconos;
+
+    // Popup menus, statistics, help and the result grid's widths (TFPrincipalMenus.cpp).
+    // The tree's mouse press: PopupOnSelection := the right button pressed on
+    // the node that is already selected.
+    void ArbolMouseUp(Qt::MouseButton button, QTreeWidgetItem* pressed);
+    // A left press on empty tree space: no node stays selected.
+    void ArbolClickVacio();
+    // The default column widths of the result grid, the two text columns
+    // sharing what the client width leaves.
+    void SBBuscarColumnasClick();
+    // The help file of the chosen language in ProgramFolder.
+    std::string FicheroAyuda() const;
+    // Opens the help file at topic `context`; names the file looked for when missing.
+    void AbreAyuda(int context) override;
+
+    // The extraction page (TFPrincipalExtraer.cpp).
+    QWidget* PExtraer = nullptr;
+    QGroupBox *GBExtraerOrigen = nullptr, *GBExtraerDestino = nullptr;
+    QToolButton* SBAyudaExt = nullptr;
+    // The "replace all" or "skip all" answer of the run in progress.
+    std::optional<TOverwriteMode> RespuestaTodosExtraer;
+    // The overwrite question about an existing target: what to do with it,
+    // and in NewFileName a free name when both are kept.
+    void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
+                              TOverwriteMode& Mode);
+    // One reader per format; the library's ReaderForKind picks the one of a
+    // detected kind from PageReaders, and kinds without a reader are refused.
+    std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
+    std::unique_ptr<TUnARJ> MiUnARJ;
+    std::unique_ptr<TUnZoo> MiUnZOO;
+    std::unique_ptr<TUnBase> MiUnLHA;
+    std::unique_ptr<TUnTar> MiUnTAR;
+    std::unique_ptr<TUnGZip> MiUnGZip;
+    std::unique_ptr<TUnACE> MiUnACE;
+    std::unique_ptr<TUnRar> MiUnRAR;
+    std::unique_ptr<TUnArc> MiUnARC;
+    std::unique_ptr<TUnCab> MiUnCAB;
+    void STVDestinoChange();
+    void EOrigenChange();
+    // Keeps the run's share for the bar and hands off to the event loop when due.
+    void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
+    void SBAyudaExtClick() { AbreAyuda(7); }
+    // The page's readers as the library's reader table takes them.
+    TArxonReaders PageReaders() const;
 };
 
 extern TFPrincipal* FPrincipal;

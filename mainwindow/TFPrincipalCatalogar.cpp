@@ -68,6 +68,7 @@ bool TFPrincipal::ExisteCatalogo(const std::string& name) const {
 namespace {
 
 // Opens a cataloguing window and then shows the catalogue it made, if any.
+// The tree's door operations are private and called through DialogHost.
 template <typename Window> void Catalogar(TFPrincipal& main, Window& window, const char* mode) {
     if (main.BusyFlag) return;
     main.CatalogueRunMode = mode;
@@ -80,12 +81,12 @@ template <typename Window> void Catalogar(TFPrincipal& main, Window& window, con
     MuestraModal(window);
     if (main.CurrentCatalogueNode != nullptr) {
         main.Arbol->setCurrentItem(main.CurrentCatalogueNode);
-        main.ArbolChange(main.CurrentCatalogueNode);
+        static_cast<DialogHost&>(main).ArbolChange(main.CurrentCatalogueNode);
     } else {
         main.CurrentCatalogueNode = shown;
     }
     main.Arbol->setFocus();
-    main.OrdenaArbol();
+    static_cast<DialogHost&>(main).OrdenaArbol();
 }
 
 } // namespace

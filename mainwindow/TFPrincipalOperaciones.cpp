@@ -68,11 +68,15 @@ private:
     std::function<void(int)> onKeyUp_;
 };
 
+// The helpers below are not members: they call the window's door operations,
+// which are private, through its DialogHost.
+
 // Counts the collection and catalogue nodes, up to `limit`.
 int CuentaNodos(const TFPrincipal& w, int limit) {
+    const DialogHost& host = w;
     int count = 0;
     for (QTreeWidgetItemIterator it(w.Arbol); *it && count < limit; ++it)
-        if (w.EsColeccion(*it) || w.EsCatalogo(*it)) ++count;
+        if (host.EsColeccion(*it) || host.EsCatalogo(*it)) ++count;
     return count;
 }
 
@@ -93,16 +97,17 @@ void Selecciona(TFPrincipal& w, QTreeWidgetItem* node) {
         const QSignalBlocker block(w.Arbol);
         w.Arbol->setCurrentItem(node);
     }
-    w.ArbolChange(node);
+    static_cast<DialogHost&>(w).ArbolChange(node);
 }
 
 // Frees a node and its subtree; the cut and the shown catalogue forget it first.
 void QuitaNodo(TFPrincipal& w, QTreeWidgetItem* node) {
-    if (w.CutNode != nullptr && w.EsDescendiente(node, w.CutNode)) {
+    const DialogHost& host = w;
+    if (w.CutNode != nullptr && host.EsDescendiente(node, w.CutNode)) {
         w.CutNode = nullptr;
         w.CutPath.clear();
     }
-    if (w.CurrentCatalogueNode != nullptr && w.EsDescendiente(node, w.CurrentCatalogueNode))
+    if (w.CurrentCatalogueNode != nullptr && host.EsDescendiente(node, w.CurrentCatalogueNode))
         w.CurrentCatalogueNode = nullptr;
     delete node;
 }
@@ -133,12 +138,13 @@ bool PonUnidad(TDriveComboBox& box, char letter) {
 // Moves what was cut below `target` (the top level for none): its file or
 // folder first, without ever replacing one, then its node.
 void Pega(TFPrincipal& w, QTreeWidgetItem* target) {
+    DialogHost& host = w;
     QTreeWidgetItem* node = w.CutNode;
     // From the checks to the move no other copy of the program writes here.
-    const std::unique_ptr<TFolderLock> lock = w.BloqueaRaiz();
+    const std::unique_ptr<TFolderLock> lock = host.BloqueaRaiz();
     if (!lock) return;
     // Every catalogue moved must be the file its node was read from.
-    for (QTreeWidgetItemIterator it(node); *it && w.EsDescendiente(node, *it); ++it)
+    for (QTreeWidgetItemIterator it(node); *it && host.EsDescendiente(node, *it); ++it)
         if (!w.CatalogoIntacto(*it)) return;
     const std::string from = w.CarpetaDeNodo(node);
     const std::string to = w.CarpetaDeNodo(target) + "/" + w.NombreEnDisco(node);
@@ -162,7 +168,7 @@ void Pega(TFPrincipal& w, QTreeWidgetItem* target) {
     w.CutPath.clear();
     w.CutNode = nullptr;
     Selecciona(w, node);
-    w.OrdenaArbol();
+    host.OrdenaArbol();
 }
 
 // The disk window made ready to catalogue again the disk of `header`: its
@@ -174,7 +180,7 @@ bool PreparaDisco(TFPrincipal& w, const std::string& header, const QString& name
     const auto warn = [&w] { w.MuestraMensaje(LeeTexto("M", "M_RECATALOGAR_PELIGRO")); };
     TFCrearDisco& disk = *FCrearDisco;
     w.CatalogueRunMode = "RDISCO";
-    w.MarcaTipoDisco(header, *disk.RGTipoDisco);
+    static_cast<const DialogHost&>(w).MarcaTipoDisco(header, *disk.RGTipoDisco);
     disk.RGTipoDisco->setEnabled(false);
     disk.ENombre->setText(name);
     disk.ENombre->setEnabled(false);

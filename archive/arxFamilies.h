@@ -31,12 +31,22 @@ template <class R> std::unique_ptr<TUnBase> MakeReader() {
 // The index of a family's reader in its Readers, or none.
 inline constexpr int kArxNoReader = -1;
 
-// One kind of a family: the walk that lists it (null: none) and the reader of
-// the family's Readers that extracts it.
+// How the volumes of a multi-volume kind are named: the letter that begins
+// their numbered extensions (".a01", ".r00"), the extension of a volume
+// without a dot, and the number of a volume whose extension has no digits.
+struct TArxVolumeNaming {
+    char Letter = 0; // 0: the kind has no numbered volumes
+    std::string_view Extension;
+    std::int32_t UnnumberedVolume = 0;
+};
+
+// One kind of a family: the walk that lists it (null: none), the reader of
+// the family's Readers that extracts it, and how its volumes are named.
 struct TArxKind {
     TArcType Kind;
     TArxonWalkFactory MakeWalk;
     int Reader = kArxNoReader;
+    TArxVolumeNaming Volumes{};
 };
 
 // The bytes a signature probe looks at, and the detection it reports to.

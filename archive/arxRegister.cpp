@@ -564,38 +564,15 @@ std::int64_t TRegisterArxon::ScanForLocalHeader(TArxBaseStream& stream, std::int
 
 void TRegisterArxon::DetectVolumeNumber() {
     VolumeNumber = 0;
-    char defaultLetter = 0;
-    const char* defaultExtension = "";
-    switch (ArcType) {
-    case atAce:
-    case atAceExe:
-        defaultLetter = 'C';
-        defaultExtension = "Ace";
-        break;
-    case atArj:
-    case atArjExe:
-        defaultLetter = 'a';
-        defaultExtension = "Arj";
-        break;
-    case atJar:
-    case atJarExe:
-        defaultLetter = 'j';
-        defaultExtension = "Jar";
-        break;
-    case atRar:
-    case atRarExe:
-        defaultLetter = 'q';
-        defaultExtension = "Rar";
-        break;
-    default:
-        return;
-    }
-    VolumeLetter = defaultLetter;
+    const TArxKind* kind = FindArxKind(ArcType);
+    if (kind == nullptr || kind->Volumes.Letter == 0) return;
+    const TArxVolumeNaming& naming = kind->Volumes;
+    VolumeLetter = naming.Letter;
     std::string extension = LowerExtension(ArchiveFile);
     {
         // The extension as written, without its dot.
         const auto dot = ArchiveFile.find_last_of('.');
-        extension = extension.empty() ? defaultExtension : ArchiveFile.substr(dot + 1);
+        extension = extension.empty() ? std::string(naming.Extension) : ArchiveFile.substr(dot + 1);
     }
     // Only the trailing digits count: "r01" is 1, "r0a" has none.
     std::size_t digits = 0;
@@ -608,7 +585,7 @@ void TRegisterArxon::DetectVolumeNumber() {
         VolumeLetter = extension[0];
     }
     if (number == -1)
-        VolumeNumber = (ArcType == atArj || ArcType == atArjExe) ? 1 : 0;
+        VolumeNumber = naming.UnnumberedVolume;
     else
         VolumeNumber = static_cast<std::int32_t>(number + 1);
 }

@@ -11,9 +11,10 @@ namespace sorvane {
 
 namespace {
 
+constexpr TArxVolumeNaming kAceVolumes{'C', "Ace"};
 constexpr TArxKind kAceKinds[] = {
-    {atAce, &MakeWalk<TAceWalk>, 0},
-    {atAceExe, &MakeWalk<TAceWalk>, 0},
+    {atAce, &MakeWalk<TAceWalk>, 0, kAceVolumes},
+    {atAceExe, &MakeWalk<TAceWalk>, 0, kAceVolumes},
 };
 constexpr TArxReaderFactory kAceReaders[] = {&MakeReader<TUnACE>};
 

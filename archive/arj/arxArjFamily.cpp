@@ -9,9 +9,11 @@ namespace sorvane {
 
 namespace {
 
+// A volume whose extension has no digits is the first, numbered 1.
+constexpr TArxVolumeNaming kArjVolumes{'a', "Arj", 1};
 constexpr TArxKind kArjKinds[] = {
-    {atArj, &MakeWalk<TArjWalk>, 0},
-    {atArjExe, &MakeWalk<TArjWalk>, 0},
+    {atArj, &MakeWalk<TArjWalk>, 0, kArjVolumes},
+    {atArjExe, &MakeWalk<TArjWalk>, 0, kArjVolumes},
 };
 constexpr TArxReaderFactory kArjReaders[] = {&MakeReader<TUnARJ>};
 

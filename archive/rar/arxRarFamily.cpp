@@ -9,9 +9,10 @@ namespace sorvane {
 
 namespace {
 
+constexpr TArxVolumeNaming kRarVolumes{'q', "Rar"};
 constexpr TArxKind kRarKinds[] = {
-    {atRar, &MakeWalk<TRarWalk>, 0},
-    {atRarExe, &MakeWalk<TRarWalk>, 0},
+    {atRar, &MakeWalk<TRarWalk>, 0, kRarVolumes},
+    {atRarExe, &MakeWalk<TRarWalk>, 0, kRarVolumes},
 };
 constexpr TArxReaderFactory kRarReaders[] = {&MakeReader<TUnRar>};
 

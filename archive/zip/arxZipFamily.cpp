@@ -12,10 +12,16 @@ namespace {
 
 enum : int { kZipReader, kJarReader };
 
+// The JAR kinds number their volumes by extension; ZIP's spanned kinds find
+// theirs otherwise.
+constexpr TArxVolumeNaming kJarVolumes{'j', "Jar"};
 constexpr TArxKind kZipKinds[] = {
-    {atZip, &MakeWalk<TZipWalk>, kZipReader},   {atZipExe, &MakeWalk<TZipWalk>, kZipReader},
-    {atJar, &MakeWalk<TZipWalk>, kJarReader},   {atJarExe, &MakeWalk<TZipWalk>, kJarReader},
-    {atZipDS, &MakeWalk<TZipWalk>, kZipReader}, {atZipMV, &MakeWalk<TZipWalk>, kZipReader},
+    {atZip, &MakeWalk<TZipWalk>, kZipReader},
+    {atZipExe, &MakeWalk<TZipWalk>, kZipReader},
+    {atJar, &MakeWalk<TZipWalk>, kJarReader, kJarVolumes},
+    {atJarExe, &MakeWalk<TZipWalk>, kJarReader, kJarVolumes},
+    {atZipDS, &MakeWalk<TZipWalk>, kZipReader},
+    {atZipMV, &MakeWalk<TZipWalk>, kZipReader},
 };
 constexpr TArxReaderFactory kZipReaders[] = {&MakeReader<TUnZip>, &MakeReader<TUnJar>};
 

@@ -46,12 +46,14 @@ std::span<const TArxFamily* const> ArxFamilies() {
     return kFamilies;
 }
 
-std::span<const TArxScanProbe> ArxScanProbesFor(std::uint8_t first) {
+TArxScanProbe ArxScanProbeFor(std::uint8_t first) {
     static const auto byFirstByte = [] {
-        std::array<std::vector<TArxScanProbe>, 256> probes;
+        std::array<TArxScanProbe, 256> probes{};
         for (const TArxFamily* family : kFamilies) {
-            for (const char c : family->Scan.FirstBytes)
-                probes[static_cast<std::uint8_t>(c)].push_back(family->Scan.Probe);
+            for (const char c : family->Scan.FirstBytes) {
+                TArxScanProbe& probe = probes[static_cast<std::uint8_t>(c)];
+                if (probe == nullptr) probe = family->Scan.Probe;
+            }
         }
         return probes;
     }();

@@ -104,9 +104,10 @@ struct TArxFamily {
 // The families in the order detection runs their probes.
 std::span<const TArxFamily* const> ArxFamilies();
 
-// The scan probes of the families whose signatures may begin with `first`,
-// in table order.
-std::span<const TArxScanProbe> ArxScanProbesFor(std::uint8_t first);
+// The scan probe of the family whose signatures may begin with `first`, null
+// when none. The scan signatures of two families never begin with the same
+// byte (a test holds the table to it).
+TArxScanProbe ArxScanProbeFor(std::uint8_t first);
 
 // The row of `type` and the index of its family in ArxFamilies(); null when
 // no family owns the kind.

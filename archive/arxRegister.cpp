@@ -383,22 +383,20 @@ TArcType TRegisterArxon::ScanForSignatures(TArxBaseStream& stream, std::int64_t 
     return atNA;
 }
 
-// At each position the scan probes of the families whose signatures begin
-// with its byte; those of different families differ in their first byte, so
-// at most one family knows a position.
+// At each position the scan probe of the family whose signatures begin with
+// its byte; those of different families differ in their first byte, so at
+// most one family knows a position.
 TArcType TRegisterArxon::ScanBlock(TArxBaseStream& stream, const std::uint8_t* block,
                                    std::int64_t size, std::int64_t blockStart, std::int64_t from,
                                    bool& dropBlock) {
     for (std::int64_t i = 0; i + 2 <= size; ++i) {
-        const std::span<const TArxScanProbe> probes = ArxScanProbesFor(block[i]);
-        if (probes.empty()) continue;
+        const TArxScanProbe probe = ArxScanProbeFor(block[i]);
+        if (probe == nullptr) continue;
         TArxDetectSpot spot(*this, stream, block + i, size - i, from == 0);
         spot.Position = blockStart + i;
         spot.From = from;
-        for (const TArxScanProbe probe : probes) {
-            const TArcType kind = probe(spot, dropBlock);
-            if (kind != atNA || dropBlock) return kind;
-        }
+        const TArcType kind = probe(spot, dropBlock);
+        if (kind != atNA || dropBlock) return kind;
     }
     return atNA;
 }

@@ -34,7 +34,7 @@ TEST(ArxFamilies, ScanSignaturesOfTwoFamiliesBeginWithDifferentBytes) {
         for (char first : family->Scan.FirstBytes) {
             EXPECT_TRUE(owner.emplace(first, family->Folder).second)
                 << family->Folder << " and " << owner[first] << " at byte " << int(first);
-            EXPECT_EQ(ArxScanProbesFor(static_cast<std::uint8_t>(first)).size(), 1u);
+            EXPECT_EQ(ArxScanProbeFor(static_cast<std::uint8_t>(first)), family->Scan.Probe);
         }
     }
 }

@@ -31,11 +31,13 @@ template <class R> std::unique_ptr<TUnBase> MakeReader() {
 // The index of a family's reader in its Readers, or none.
 inline constexpr int kArxNoReader = -1;
 
-// How the volumes of a multi-volume kind are named: the letter that begins
-// their numbered extensions (".a01", ".r00"), the extension of a volume
-// without a dot, and the number of a volume whose extension has no digits.
+// How detection numbers the volumes of a multi-volume kind by the archive's
+// extension (TRegisterArxon::VolumeNumber, VolumeLetter): the volume letter
+// unless a numbered extension gives its own first letter, the extension taken
+// for a name without one, and the number of a volume whose extension has no
+// digits.
 struct TArxVolumeNaming {
-    char Letter = 0; // 0: the kind has no numbered volumes
+    char Letter = 0; // 0: the kind's volumes are not numbered by extension
     std::string_view Extension;
     std::int32_t UnnumberedVolume = 0;
 };

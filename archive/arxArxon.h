@@ -45,10 +45,11 @@
 // is a numbered library error already reported, and returns false), but
 // prefer FailWalk. The format's own end marker is arx.EndWalk(), not an error.
 //
-// Registration: add one row per TArcType to the table in
-// archive/arxDirWalks.cpp (`{atTar, &MakeWalk<TTarWalk>}`) and include the
-// walk's header there. That file is the only shared file a walk author
-// edits; arxArxon.h/.cpp stay untouched. A kind without a row lists nothing.
+// Registration: the walk goes into its family's descriptor
+// (archive/<family>/arx<Family>Family.cpp), one row per TArcType it lists
+// (`{atTar, &MakeWalk<TTarWalk>, reader}`); see archive/arxFamilies.h. A new
+// family adds its descriptor to the table in archive/arxFamilies.cpp;
+// arxArxon.h/.cpp stay untouched. A kind without a walk lists nothing.
 //
 // Walk services of TArxon (public, for walks only): ReadAt, ReadExact,
 // ReadName, WorkBuffer (kArxonWorkBufferSize bytes), EndWalk, FailWalk,
@@ -116,30 +117,8 @@ template <class W> std::unique_ptr<TArxonWalk> MakeWalk() {
 }
 using TArxonWalkFactory = std::unique_ptr<TArxonWalk> (*)();
 
-// The walk registered for `type` (archive/arxDirWalks.cpp), null when none.
+// The walk registered for `type` (archive/arxFamilies.cpp), null when none.
 std::unique_ptr<TArxonWalk> CreateArxonWalk(TArcType type);
-
-class TUnBase;
-
-// The extracting readers of a caller, one per family, owned by the caller; a
-// family it has no reader for stays null.
-struct TArxonReaders {
-    TUnBase* Zip = nullptr;
-    TUnBase* Jar = nullptr;
-    TUnBase* Arj = nullptr;
-    TUnBase* Zoo = nullptr;
-    TUnBase* Lha = nullptr;
-    TUnBase* Tar = nullptr;
-    TUnBase* GZip = nullptr;
-    TUnBase* Ace = nullptr;
-    TUnBase* Rar = nullptr;
-    TUnBase* Arc = nullptr;
-    TUnBase* Cab = nullptr;
-};
-
-// The reader of `readers` that extracts archives of kind `type`
-// (archive/arxDirWalks.cpp), null for kinds no reader extracts.
-TUnBase* ReaderForKind(const TArxonReaders& readers, TArcType type);
 
 // The walk loop's state, shared between the loop and the walk in hand.
 struct TArxonWalkState {

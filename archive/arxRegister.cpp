@@ -1,10 +1,14 @@
 // Archive kind detection.
 #include "archive/arxRegister.h"
 
+#include "archive/ace/arxAceLayout.h"
 #include "archive/arxCrc.h"
 #include "archive/arxDisk.h"
 #include "archive/arxExeResources.h"
+#include "archive/arxFamilies.h"
+#include "archive/lha/arxLhaFamily.h"
 #include "archive/tar/arxTarHeader.h"
+#include "archive/zip/arxZipHeader.h"
 #include "platform/Directory.h"
 
 #include <algorithm>
@@ -54,9 +58,7 @@ constexpr std::array<std::int64_t, 5> kFixedSfxOffsets{6674, 6867, 7716, 8601, 1
 constexpr std::int64_t kLhaSfxProbe = 1947;
 constexpr std::int64_t kLhaSfxStart = 1945;
 constexpr std::array<std::int64_t, 2> kZipSfxOffsets{7612, 25661};
-constexpr std::int64_t kArcSfxStart = 7716;
 constexpr std::int64_t kLhaPrefix = 128;
-constexpr std::int64_t kAceMarkOffset = 7;
 constexpr std::int64_t kUuencodeProbe = 5000;
 constexpr int kExeResourceCount = 7;
 constexpr std::size_t kExeResourceChars = 5;
@@ -69,19 +71,14 @@ constexpr std::array<std::array<std::uint32_t, 4>, 3> kZipSignatures{{
     {0x06054B50u, 0x06054C50u, 0x06055B50u, 0x06055C50u}, // "PK" "PL" "P[" "P\" 05 06
 }};
 constexpr std::uint32_t kZipVariantEnd = 0x06055B50u;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50u;
-constexpr std::uint32_t kZip64EndSignature = 0x06064B50u;
 
 bool Starts(const std::uint8_t* bytes, std::string_view text) {
     return std::memcmp(bytes, text.data(), text.size()) == 0;
 }
 
 bool HasAceMark(const std::uint8_t* head, std::int64_t headSize) {
-    return headSize >= kAceMarkOffset + 7 && Starts(head + kAceMarkOffset, "**ACE**");
-}
-
-bool IsLhaMethodAt(const std::uint8_t* bytes) {
-    return bytes[0] == '-' && bytes[1] == 'l' && bytes[2] == 'h' && bytes[4] == '-';
+    return headSize >= kAceSignatureOffset + static_cast<std::int64_t>(kAceSignature.size()) &&
+           Starts(head + kAceSignatureOffset, kAceSignature);
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -244,7 +241,7 @@ TArcType TRegisterArxon::DetectFixedSfxOffsets(TArxBaseStream& stream) {
     }
     for (std::int64_t offset : kZipSfxOffsets) {
         if (ArchiveSize <= offset + 4) continue;
-        if (ReadAt(stream, offset, bytes, 4) == 4 && GetLe32(bytes) == 0x04034B50u) {
+        if (ReadAt(stream, offset, bytes, 4) == 4 && GetLe32(bytes) == kZipLocalSignature) {
             const std::int64_t directory = LocateZipDirectory(stream);
             StartOffset = directory > 0 ? directory : offset;
             return atZipExe;
@@ -270,9 +267,9 @@ TArcType TRegisterArxon::DetectResourceOffsets(TArxBaseStream& stream) {
         StartOffset = offset;
         std::uint8_t bytes[kExeResourceProbe]{};
         const std::int64_t got = ReadAt(stream, offset, bytes, kExeResourceProbe);
-        if (got == kExeResourceProbe && Starts(bytes + kAceMarkOffset, "**ACE**")) return atAceExe;
+        if (got == kExeResourceProbe && HasAceMark(bytes, got)) return atAceExe;
         if (got < 4) continue;
-        const TArcType kind = ClassifySignature(stream, Where::InsideExe, bytes);
+        const TArcType kind = ClassifySignature(stream, Where::InsideExe, bytes, got);
         if (IsFailureKind(kind)) continue;
         if (IsZipKind(kind)) {
             StartOffset = LocateZipDirectory(stream);
@@ -298,9 +295,9 @@ TArcType TRegisterArxon::DetectAppendedData(TArxBaseStream& stream, const std::u
         position += 2;
         if (position + 4 > ArchiveSize || ReadAt(stream, position, bytes, 4) != 4) return atNA;
     }
-    if (GetLe32(bytes) == 0x04034B50u) return atNA;
+    if (GetLe32(bytes) == kZipLocalSignature) return atNA;
     StartOffset = position;
-    const TArcType kind = ClassifySignature(stream, Where::InsideExe, bytes);
+    const TArcType kind = ClassifySignature(stream, Where::InsideExe, bytes, 4);
     if (IsFailureKind(kind)) StartOffset = -1;
     return kind;
 }
@@ -316,7 +313,7 @@ TArcType TRegisterArxon::DetectOther(TArxBaseStream& stream, const std::uint8_t*
     }
     TArcType result = atNA;
     if (zeros + 4 <= headSize) {
-        result = ClassifySignature(stream, Where::AtStart, head + zeros);
+        result = ClassifySignature(stream, Where::AtStart, head + zeros, headSize - zeros);
         if (result == atFileOpenErr || result == atUnknown) return result;
         if (IsZipKind(result)) {
             StartOffset = LocateZipDirectory(stream);
@@ -342,45 +339,16 @@ TArcType TRegisterArxon::DetectOther(TArxBaseStream& stream, const std::uint8_t*
     return ScanForSignatures(stream, 0);
 }
 
+// The first family whose signature probe knows the bytes (see arxFamilies.cpp
+// for their order).
 TArcType TRegisterArxon::ClassifySignature(TArxBaseStream& stream, Where where,
-                                           const std::uint8_t* b) {
-    const bool atStart = where == Where::AtStart;
-    auto pick = [atStart](TArcType start, TArcType inside) { return atStart ? start : inside; };
-    if (Starts(b, "BH\x05\x07")) return pick(atBh, atBhExe);
-    if (Starts(b, "Rar!")) return pick(atRar, atRarExe);
-    if (Starts(b, "PKG5")) return atUnknown;
-    if (Starts(b, "MSCF")) return pick(atCab, atCabExe);
-    if (Starts(b, "\xB7\xDF\x54\x57")) {
-        if (atStart) return atArc;
-        StartOffset = kArcSfxStart;
-        return atArcExe;
+                                           const std::uint8_t* bytes, std::int64_t size) {
+    TArxDetectSpot spot(*this, stream, bytes, size, where == Where::AtStart);
+    for (const TArxFamily* family : ArxFamilies()) {
+        if (family->Signature == nullptr) continue;
+        const TArcType kind = family->Signature(spot);
+        if (kind != atNA) return kind;
     }
-    if (Starts(b, "\x13\x5D\x65\x8C")) return pick(atMsGZ, atUnsupported);
-    if (b[2] == '-' && b[3] == 'l') return pick(atLha, atLhaExe);
-    if (b[0] == 0x1A && (b[1] == 0x02 || b[1] == 0x1E)) return pick(atArc, atUnsupported);
-    if (b[0] == 0x1A && (b[1] == 0x08 || b[1] == 0x09)) return pick(atArc, atArcExe);
-    if (b[0] == 0x1A && (b[1] == 0x0A || b[1] == 0x0B)) return pick(atPak, atPakExe);
-    const std::uint16_t first = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-    if (first == 0x1F1E || first == 0x2521 || first == 0x1F8B || first == 0x1F9D ||
-        first == 0x1F9E || first == 0x1FA0)
-        return pick(atGZip, atUnsupported);
-    if (Starts(b, "HA")) return pick(atHA, atUnsupported);
-    if (b[0] == 'P' && (b[1] == 'K' || b[1] == 'L' || b[1] == 'M' || b[1] == 'N')) {
-        if (b[2] == 0x01 && b[3] == 0x02) {
-            const TArcType kind = SpannedDiskKind();
-            StartOffset = LocateZipDirectory(stream);
-            return kind;
-        }
-        if (b[2] == 0x07 && b[3] == 0x08) return SpannedDiskKind();
-        if (Starts(b + 2, "G4") || Starts(b + 2, "CI")) return atNA;
-        return pick(atZip, atZipExe);
-    }
-    if (Starts(b, "ZO")) return pick(atZoo, atUnsupported);
-    if (b[0] == 0xB7 && (b[1] == 0x92 || b[1] == 0xDF)) {
-        StartOffset = kArcSfxStart;
-        return atArcExe;
-    }
-    if (b[0] == 0x60 && b[1] == 0xEA) return pick(atArj, atArjExe);
     return atNA;
 }
 
@@ -415,53 +383,20 @@ TArcType TRegisterArxon::ScanForSignatures(TArxBaseStream& stream, std::int64_t 
     return atNA;
 }
 
+// At each position the scan probe of the family whose signatures begin with
+// its byte; those of different families differ in their first byte, so at
+// most one family knows a position.
 TArcType TRegisterArxon::ScanBlock(TArxBaseStream& stream, const std::uint8_t* block,
                                    std::int64_t size, std::int64_t blockStart, std::int64_t from,
                                    bool& dropBlock) {
     for (std::int64_t i = 0; i + 2 <= size; ++i) {
-        const std::uint8_t* b = block + i;
-        const std::int64_t p = blockStart + i;
-        const std::int64_t left = size - i;
-        // The ACE and LHA marks stand 7 and 2 bytes into their headers: a mark
-        // nearer the start of the file has no header before it.
-        if (left >= 5 && Starts(b, "**ACE") && p >= kAceMarkOffset && p + 5 <= ArchiveSize) {
-            StartOffset = p - kAceMarkOffset;
-            return p == kAceMarkOffset ? atAce : atAceExe;
-        }
-        if (left >= 5 && IsLhaMethodAt(b) && p >= 2) {
-            StartOffset = p - 2;
-            return p == 2 ? atLha : atLhaExe;
-        }
-        if (left >= 4 && Starts(b, "BH\x05\x07") &&
-            !(left >= 8 && Starts(b + 4, "\x0F\x94\xC3\x84"))) {
-            StartOffset = p;
-            return p == 0 ? atBh : atBhExe;
-        }
-        if (left >= 8 && Starts(b, "MSCF") && GetLe32(b + 4) == 0) {
-            if (from == 0) {
-                dropBlock = true;
-                return atNA;
-            }
-            StartOffset = p;
-            return p == 0 ? atCab : atCabExe;
-        }
-        if (left >= 4 && GetLe32(b) == 0x04034B50u &&
-            !(left >= 8 && Starts(b + 4, "\x74\x0B\x3D\x00"))) {
-            const std::int64_t directory = LocateZipDirectory(stream);
-            StartOffset = directory > 0 ? directory : p;
-            return from == 0 ? atZip : atZipExe;
-        }
-        if (left >= 4 && Starts(b, "Rar!")) {
-            StartOffset = p;
-            return p == 0 ? atRar : atRarExe;
-        }
-        if (b[0] == 0x60 && b[1] == 0xEA && left >= 4) {
-            const std::int64_t next = i + GetLe16(b + 2) + 10;
-            if (next + 2 <= size && block[next] == 0x60 && block[next + 1] == 0xEA) {
-                StartOffset = p;
-                return p == 0 ? atArj : atArjExe;
-            }
-        }
+        const TArxScanProbe probe = ArxScanProbeFor(block[i]);
+        if (probe == nullptr) continue;
+        TArxDetectSpot spot(*this, stream, block + i, size - i, from == 0);
+        spot.Position = blockStart + i;
+        spot.From = from;
+        const TArcType kind = probe(spot, dropBlock);
+        if (kind != atNA || dropBlock) return kind;
     }
     return atNA;
 }
@@ -627,38 +562,15 @@ std::int64_t TRegisterArxon::ScanForLocalHeader(TArxBaseStream& stream, std::int
 
 void TRegisterArxon::DetectVolumeNumber() {
     VolumeNumber = 0;
-    char defaultLetter = 0;
-    const char* defaultExtension = "";
-    switch (ArcType) {
-    case atAce:
-    case atAceExe:
-        defaultLetter = 'C';
-        defaultExtension = "Ace";
-        break;
-    case atArj:
-    case atArjExe:
-        defaultLetter = 'a';
-        defaultExtension = "Arj";
-        break;
-    case atJar:
-    case atJarExe:
-        defaultLetter = 'j';
-        defaultExtension = "Jar";
-        break;
-    case atRar:
-    case atRarExe:
-        defaultLetter = 'q';
-        defaultExtension = "Rar";
-        break;
-    default:
-        return;
-    }
-    VolumeLetter = defaultLetter;
+    const TArxKind* kind = FindArxKind(ArcType);
+    if (kind == nullptr || kind->Volumes.Letter == 0) return;
+    const TArxVolumeNaming& naming = kind->Volumes;
+    VolumeLetter = naming.Letter;
     std::string extension = LowerExtension(ArchiveFile);
     {
         // The extension as written, without its dot.
         const auto dot = ArchiveFile.find_last_of('.');
-        extension = extension.empty() ? defaultExtension : ArchiveFile.substr(dot + 1);
+        extension = extension.empty() ? std::string(naming.Extension) : ArchiveFile.substr(dot + 1);
     }
     // Only the trailing digits count: "r01" is 1, "r0a" has none.
     std::size_t digits = 0;
@@ -671,7 +583,7 @@ void TRegisterArxon::DetectVolumeNumber() {
         VolumeLetter = extension[0];
     }
     if (number == -1)
-        VolumeNumber = (ArcType == atArj || ArcType == atArjExe) ? 1 : 0;
+        VolumeNumber = naming.UnnumberedVolume;
     else
         VolumeNumber = static_cast<std::int32_t>(number + 1);
 }

@@ -157,6 +157,9 @@ protected:
     void DetectVolumeNumber();
 
 private:
+    // The signature probes of the families report through it.
+    friend class TArxDetectSpot;
+
     enum class Where { AtStart, InsideExe };
 
     TArcType DetectExecutable(TArxBaseStream& stream, const std::uint8_t* head,
@@ -166,7 +169,9 @@ private:
     TArcType DetectAppendedData(TArxBaseStream& stream, const std::uint8_t* head,
                                 std::int64_t headSize);
     TArcType DetectOther(TArxBaseStream& stream, const std::uint8_t* head, std::int64_t headSize);
-    TArcType ClassifySignature(TArxBaseStream& stream, Where where, const std::uint8_t* bytes);
+    // `size` readable bytes at `bytes`, at least 4.
+    TArcType ClassifySignature(TArxBaseStream& stream, Where where, const std::uint8_t* bytes,
+                               std::int64_t size);
     TArcType ScanForSignatures(TArxBaseStream& stream, std::int64_t from);
     TArcType ScanBlock(TArxBaseStream& stream, const std::uint8_t* block, std::int64_t blockSize,
                        std::int64_t blockStart, std::int64_t from, bool& dropBlock);

@@ -21,8 +21,12 @@ mkdir -p "$out/work-$name" "fuzz/corpus/$name" "fuzz/crashes/$name"
 sources=(archive/codecs/*.cpp archive/arxStreamDecompress.cpp archive/arxMessages.cpp
          archive/arxMessagesSpanish.cpp archive/arxStream.cpp platform/*.cpp -lutf8proc)
 # A whole reader needs the whole library (top, family folders, codecs) and what it builds on.
-library=(archive/*.cpp archive/{zip,lha,arj,zoo,arc,tar,gzip,rar,cab,ace,listonly}/*.cpp
-         archive/codecs/*.cpp platform/*.cpp catalogue/format/*.cpp)
+# A family folder is one that holds its descriptor (archive/<family>/arx*Family.cpp).
+families=()
+for descriptor in archive/*/arx*Family.cpp; do
+    families+=("$(dirname "$descriptor")"/*.cpp)
+done
+library=(archive/*.cpp "${families[@]}" archive/codecs/*.cpp platform/*.cpp catalogue/format/*.cpp)
 case "$name" in
 *_extract) sources=("${library[@]}" -lutf8proc) ;;
 esac

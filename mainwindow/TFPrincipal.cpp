@@ -2,16 +2,9 @@
 // activation, shut-down, the page guard and the counters.
 #include "mainwindow/TFPrincipal.h"
 
-#include "archive/ace/arxUnAce.h"
-#include "archive/arc/arxUnArc.h"
-#include "archive/arj/arxUnArj.h"
+#include "archive/arxFamilies.h"
 #include "archive/arxMessages.h"
-#include "archive/cab/arxUnCab.h"
-#include "archive/gzip/arxUnGZip.h"
-#include "archive/rar/arxUnRar.h"
-#include "archive/tar/arxUnTar.h"
-#include "archive/zip/arxUnZip.h"
-#include "archive/zoo/arxUnZoo.h"
+#include "archive/arxUnBase.h"
 #include "catalogue/format/FormatError.h"
 #include "catalogue/format/StringManager.h"
 #include "catalogue/format/TextUtils.h"

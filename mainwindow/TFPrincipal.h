@@ -47,7 +47,7 @@ namespace sorvane {
 
 struct CatalogueRead;
 struct MediaReaders;
-struct TArxonReaders;
+class TArxonReaders;
 class TCheckBox;
 class TProgressCyl;
 class TRadioGroup;
@@ -55,15 +55,6 @@ class TStatusBar;
 class TStringGrid;
 class TUnBase;
 enum TOverwriteMode : std::uint8_t;
-class TUnCab;
-class TUnZip;
-class TUnTar;
-class TUnGZip;
-class TUnACE;
-class TUnRar;
-class TUnArc;
-class TUnARJ;
-class TUnZoo;
 class TZipCommon;
 struct TGridMouseEvent;
 
@@ -841,25 +832,15 @@ private:
     // and in NewFileName a free name when both are kept.
     void PreguntaSobrescribir(const std::string& FileName, std::string& NewFileName,
                               TOverwriteMode& Mode);
-    // One reader per format; the library's ReaderForKind picks the one of a
-    // detected kind from PageReaders, and kinds without a reader are refused.
-    std::unique_ptr<TUnZip> MiUnzip, MiUnJAR;
-    std::unique_ptr<TUnARJ> MiUnARJ;
-    std::unique_ptr<TUnZoo> MiUnZOO;
-    std::unique_ptr<TUnBase> MiUnLHA;
-    std::unique_ptr<TUnTar> MiUnTAR;
-    std::unique_ptr<TUnGZip> MiUnGZip;
-    std::unique_ptr<TUnACE> MiUnACE;
-    std::unique_ptr<TUnRar> MiUnRAR;
-    std::unique_ptr<TUnArc> MiUnARC;
-    std::unique_ptr<TUnCab> MiUnCAB;
+    // One reader per reader of the library's table of archive families; its
+    // ReaderForKind picks the one of a detected kind, and kinds without a
+    // reader are refused.
+    std::unique_ptr<TArxonReaders> PageReaders;
     void STVDestinoChange();
     void EOrigenChange();
     // Keeps the run's share for the bar and hands off to the event loop when due.
     void MiUnzipProgress(TZipCommon& sender, std::uint8_t byFile, std::uint8_t byArchive);
     void SBAyudaExtClick() { AbreAyuda(7); }
-    // The page's readers as the library's reader table takes them.
-    TArxonReaders PageReaders() const;
 };
 
 extern TFPrincipal* FPrincipal;

@@ -2,17 +2,9 @@
 // folder chosen in a folder tree, and the run that extracts every member
 // through the reader of the archive's detected kind.
 #include "archive/ace/arxUnAce.h"
-#include "archive/arc/arxUnArc.h"
-#include "archive/arj/arxUnArj.h"
-#include "archive/arxArxon.h"
+#include "archive/arxFamilies.h"
 #include "archive/arxMessages.h"
-#include "archive/cab/arxUnCab.h"
 #include "archive/gzip/arxUnGZip.h"
-#include "archive/lha/arxUnLha.h"
-#include "archive/rar/arxUnRar.h"
-#include "archive/tar/arxUnTar.h"
-#include "archive/zip/arxUnZip.h"
-#include "archive/zoo/arxUnZoo.h"
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
@@ -203,32 +195,16 @@ void TFPrincipal::BuildExtractPage() {
         if (BBPararExtraer->isEnabled()) StopFlag = true;
     });
 
-    MiUnzip = std::make_unique<TUnZip>();
-    MiUnJAR = std::make_unique<TUnJar>();
-    SetUpReader(*MiUnzip);
-    SetUpReader(*MiUnJAR);
-    MiUnARJ = std::make_unique<TUnARJ>();
-    SetUpReader(*MiUnARJ);
-    MiUnZOO = std::make_unique<TUnZoo>();
-    SetUpReader(*MiUnZOO);
-    MiUnLHA = std::make_unique<TUnLha>();
-    SetUpReader(*MiUnLHA);
-    MiUnTAR = std::make_unique<TUnTar>();
-    MiUnGZip = std::make_unique<TUnGZip>();
-    SetUpReader(*MiUnTAR);
-    SetUpReader(*MiUnGZip);
-    // A gzipped or compressed tar goes straight into its members.
-    MiUnGZip->OnNestedTarFile = [](TZipCommon&, const std::string&, bool& doUnTar) {
-        doUnTar = true;
-    };
-    MiUnACE = std::make_unique<TUnACE>();
-    SetUpReader(*MiUnACE);
-    MiUnRAR = std::make_unique<TUnRar>();
-    SetUpReader(*MiUnRAR);
-    MiUnARC = std::make_unique<TUnArc>();
-    SetUpReader(*MiUnARC);
-    MiUnCAB = std::make_unique<TUnCab>();
-    SetUpReader(*MiUnCAB);
+    PageReaders = std::make_unique<TArxonReaders>(TArxonReaders::MakeAll());
+    for (TUnBase* reader : PageReaders->All()) {
+        SetUpReader(*reader);
+        // A gzipped or compressed tar goes straight into its members.
+        if (auto* gzip = dynamic_cast<TUnGZip*>(reader); gzip != nullptr) {
+            gzip->OnNestedTarFile = [](TZipCommon&, const std::string&, bool& doUnTar) {
+                doUnTar = true;
+            };
+        }
+    }
 }
 
 // What every reader of the page does for a run: progress on the main bar,
@@ -395,22 +371,6 @@ void TFPrincipal::MiUnzipProgress(TZipCommon&, std::uint8_t, std::uint8_t byArch
     extraerShare_ = byArchive;
 }
 
-TArxonReaders TFPrincipal::PageReaders() const {
-    TArxonReaders readers;
-    readers.Zip = MiUnzip.get();
-    readers.Jar = MiUnJAR.get();
-    readers.Arj = MiUnARJ.get();
-    readers.Zoo = MiUnZOO.get();
-    readers.Lha = MiUnLHA.get();
-    readers.Tar = MiUnTAR.get();
-    readers.GZip = MiUnGZip.get();
-    readers.Ace = MiUnACE.get();
-    readers.Rar = MiUnRAR.get();
-    readers.Arc = MiUnARC.get();
-    readers.Cab = MiUnCAB.get();
-    return readers;
-}
-
 void TFPrincipal::BBExtraerClick() {
     const std::string origen = Trimmed(EOrigen->text());
     const std::string destino = Trimmed(EDestino->text());
@@ -453,10 +413,10 @@ void TFPrincipal::BBExtraerClick() {
     // The reader is chosen by the detected kind, not by the extension.
     TRegisterArxon detection;
     detection.SetArchiveFile(origen);
-    TUnBase* reader = ReaderForKind(PageReaders(), detection.ArcType);
+    TUnBase* reader = ReaderForKind(*PageReaders, detection.ArcType);
     // The ACE reader's extraction module lies in the program's folder.
-    if (reader != nullptr && reader == MiUnACE.get())
-        MiUnACE->ModuleFile = ProgramFolder + kAceModuleName;
+    if (auto* ace = dynamic_cast<TUnACE*>(reader); ace != nullptr)
+        ace->ModuleFile = ProgramFolder + kAceModuleName;
     if (reader == nullptr) {
         FErrores->Agrega(origen + ": " + ArxMessageText(kMsgUnsupportedArchive) + " (" +
                          KindName(detection.ArcType, origen) + ")");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace sorvane {
 
@@ -16,6 +17,8 @@ constexpr std::size_t kCabFileRecordSize = 16;
 constexpr std::size_t kCabFolderSize = 8;
 constexpr std::size_t kCabDataHeaderSize = 8;
 constexpr std::size_t kCabReserveFieldsSize = 4;
+// The first bytes of a CFHEADER.
+constexpr std::string_view kCabSignature = "MSCF";
 
 constexpr std::uint16_t kCabFlagPrevious = 0x0001;
 constexpr std::uint16_t kCabFlagNext = 0x0002;

@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace sorvane {
 
+// The first bytes of the marker block that opens an archive.
+inline constexpr std::string_view kRarSignature = "Rar!";
 inline constexpr std::uint8_t kRarFileBlock = 0x74;
 inline constexpr std::uint8_t kRarEndBlock = 0x7B;
 inline constexpr std::uint16_t kRarSplitBefore = 0x0001;

@@ -2,9 +2,20 @@
 // reference listings, the run's events and edge cases, and damaged archives.
 #include "archive/arxArxon.h"
 
+#include "archive/ace/arxUnAce.h"
+#include "archive/arc/arxUnArc.h"
+#include "archive/arj/arxUnArj.h"
 #include "archive/arxCrc.h"
+#include "archive/arxFamilies.h"
 #include "archive/arxRegister.h"
 #include "archive/arxUnBase.h"
+#include "archive/cab/arxUnCab.h"
+#include "archive/gzip/arxUnGZip.h"
+#include "archive/lha/arxUnLha.h"
+#include "archive/rar/arxUnRar.h"
+#include "archive/tar/arxUnTar.h"
+#include "archive/zip/arxUnZip.h"
+#include "archive/zoo/arxUnZoo.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/ToolListing.h"
 
@@ -16,9 +27,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <typeindex>
+#include <typeinfo>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -1040,33 +1054,77 @@ TEST(ArxonRobustness, TruncatedAndGarbledArchivesEnd) {
 // The reader table: every detected kind goes to its family's reader (the
 // JAR kinds to their own, PAK to ARC's, the gzip kind alone to gzip's), the
 // failure kinds and the kinds no reader extracts to none, and a family the
-// caller has no reader for to none.
+// caller has no reader for to none. The full set holds one reader of each
+// class, so the class tells the reader; a fresh reader is of the same class.
 TEST(ArxonReaders, EachKindGoesToItsFamilysReader) {
-    std::vector<TUnBase> owned(11);
-    TArxonReaders readers;
-    TUnBase** slots[] = {&readers.Zip, &readers.Jar, &readers.Arj,  &readers.Zoo,
-                         &readers.Lha, &readers.Tar, &readers.GZip, &readers.Ace,
-                         &readers.Rar, &readers.Arc, &readers.Cab};
-    for (std::size_t i = 0; i < owned.size(); ++i)
-        *slots[i] = &owned[i];
-    const std::vector<std::pair<TArcType, TUnBase*>> cases = {
-        {atNA, nullptr},         {atUnsupported, nullptr}, {atFileOpenErr, nullptr},
-        {atUnknown, nullptr},    {atAce, readers.Ace},     {atAceExe, readers.Ace},
-        {atArc, readers.Arc},    {atArcExe, readers.Arc},  {atArj, readers.Arj},
-        {atArjExe, readers.Arj}, {atBh, nullptr},          {atBhExe, nullptr},
-        {atCab, readers.Cab},    {atCabExe, readers.Cab},  {atGZip, readers.GZip},
-        {atHA, nullptr},         {atJar, readers.Jar},     {atJarExe, readers.Jar},
-        {atLha, readers.Lha},    {atLhaExe, readers.Lha},  {atLzh, readers.Lha},
-        {atLzhExe, readers.Lha}, {atMsGZ, nullptr},        {atPak, readers.Arc},
-        {atPakExe, readers.Arc}, {atRar, readers.Rar},     {atRarExe, readers.Rar},
-        {atTar, readers.Tar},    {atTarGZip, nullptr},     {atUUE, nullptr},
-        {atZip, readers.Zip},    {atZipExe, readers.Zip},  {atZipDS, readers.Zip},
-        {atZipMV, readers.Zip},  {atZoo, readers.Zoo},
+    const TArxonReaders readers = TArxonReaders::MakeAll();
+    std::set<std::type_index> classes;
+    for (TUnBase* reader : readers.All()) {
+        ASSERT_NE(reader, nullptr);
+        EXPECT_TRUE(classes.insert(typeid(*reader)).second) << typeid(*reader).name();
+    }
+    const std::type_info* const zip = &typeid(TUnZip);
+    const std::type_info* const jar = &typeid(TUnJar);
+    const std::type_info* const arj = &typeid(TUnARJ);
+    const std::type_info* const zoo = &typeid(TUnZoo);
+    const std::type_info* const lha = &typeid(TUnLha);
+    const std::type_info* const tar = &typeid(TUnTar);
+    const std::type_info* const gzip = &typeid(TUnGZip);
+    const std::type_info* const ace = &typeid(TUnACE);
+    const std::type_info* const rar = &typeid(TUnRar);
+    const std::type_info* const arc = &typeid(TUnArc);
+    const std::type_info* const cab = &typeid(TUnCab);
+    const std::vector<std::pair<TArcType, const std::type_info*>> cases = {
+        {atNA, nullptr},
+        {atUnsupported, nullptr},
+        {atFileOpenErr, nullptr},
+        {atUnknown, nullptr},
+        {atAce, ace},
+        {atAceExe, ace},
+        {atArc, arc},
+        {atArcExe, arc},
+        {atArj, arj},
+        {atArjExe, arj},
+        {atBh, nullptr},
+        {atBhExe, nullptr},
+        {atCab, cab},
+        {atCabExe, cab},
+        {atGZip, gzip},
+        {atHA, nullptr},
+        {atJar, jar},
+        {atJarExe, jar},
+        {atLha, lha},
+        {atLhaExe, lha},
+        {atLzh, lha},
+        {atLzhExe, lha},
+        {atMsGZ, nullptr},
+        {atPak, arc},
+        {atPakExe, arc},
+        {atRar, rar},
+        {atRarExe, rar},
+        {atTar, tar},
+        {atTarGZip, nullptr},
+        {atUUE, nullptr},
+        {atZip, zip},
+        {atZipExe, zip},
+        {atZipDS, zip},
+        {atZipMV, zip},
+        {atZoo, zoo},
     };
     ASSERT_EQ(cases.size(), static_cast<std::size_t>(kArcTypeCount));
     for (const auto& [kind, reader] : cases) {
         SCOPED_TRACE(kArcTypeNames[kind]);
-        EXPECT_EQ(ReaderForKind(readers, kind), reader);
+        TUnBase* picked = ReaderForKind(readers, kind);
+        const std::unique_ptr<TUnBase> fresh = CreateArxonReader(kind);
+        if (reader == nullptr) {
+            EXPECT_EQ(picked, nullptr);
+            EXPECT_EQ(fresh, nullptr);
+        } else {
+            ASSERT_NE(picked, nullptr);
+            EXPECT_EQ(typeid(*picked), *reader);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(typeid(*fresh), *reader);
+        }
         EXPECT_EQ(ReaderForKind(TArxonReaders{}, kind), nullptr);
     }
 }

@@ -74,6 +74,46 @@ TEST(ArchiveDetection, ScanMarksWithoutRoomForTheirHeaderAreNoArchive) {
     }
 }
 
+// Heads that more than one family's signature could claim: an LHA method
+// mark at the third byte wins over the head of any other family, and the
+// ZIP and ARC families tell their own heads apart.
+TEST(ArchiveDetection, HeadsThatSeveralFamiliesCouldClaim) {
+    const std::string lhaMark("-lh5-", 5);
+    struct Case {
+        std::string head;
+        TArcType kind;
+    };
+    const Case cases[] = {
+        {std::string("\x1A\x08", 2) + lhaMark, atLha},
+        {std::string("\x1F\x8B", 2) + lhaMark, atLha},
+        {"HA" + lhaMark, atLha},
+        {"PK" + lhaMark, atLha},
+        {"ZO" + lhaMark, atLha},
+        {std::string("\xB7\xDF", 2) + lhaMark, atLha},
+        {std::string("\x60\xEA", 2) + lhaMark, atLha},
+        {"BH" + lhaMark, atLha},
+        {"PKG5", atUnknown},
+        {std::string("PK\x03\x04", 4), atZip},
+        {std::string("\xB7\xDF\x54\x57", 4), atArc},
+        {std::string("\xB7\xDF\x00\x00", 4), atArcExe},
+        {std::string("\xB7\x92\x00\x00", 4), atArcExe},
+        {std::string("\x1A\x0A", 2), atPak},
+        {std::string("\x13\x5D\x65\x8C", 4), atMsGZ},
+        {"%!", atGZip},
+        {"MSCF", atCab},
+        {"Rar!", atRar},
+        {std::string("BH\x05\x07", 4), atBh},
+        {"ZOO ", atZoo},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WriteFileAtomically(folder.File("head.bin"), Padded(c.head));
+        TRegisterArxon arx;
+        arx.SetArchiveFile(folder.File("head.bin"));
+        EXPECT_EQ(arx.ArcType, c.kind) << ArcTypeName(c.kind);
+    }
+}
+
 TEST(ArchiveDetection, MissingFilesAndFoldersAreNoArchive) {
     TempFolder folder;
     TRegisterArxon arx;

@@ -1,0 +1,10 @@
+// The list-only (BH, HA, uuencode) family as the table of archive families knows it.
+#pragma once
+
+#include "archive/arxFamilies.h"
+
+namespace sorvane {
+
+extern const TArxFamily kListOnlyFamily;
+
+} // namespace sorvane

@@ -45,15 +45,15 @@ bool ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader&
     return true;
 }
 
-TAceHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member) {
+TArxHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member) {
     // Bytes too few for the fixed part: the end when they are no more than
     // padding, a header cut short by the end of the file otherwise.
     std::uint8_t h[kAceMemberHeaderSize]{};
     if (!source.ReadExact(pos, h, kAceMemberHeaderSize))
-        return source.Holds(pos, kAceTrailingPadding + 1) ? TAceHeaderRead::Bad
-                                                          : TAceHeaderRead::End;
+        return source.Holds(pos, kAceTrailingPadding + 1) ? TArxHeaderRead::Bad
+                                                          : TArxHeaderRead::End;
     const TAceMemberFixed fixed = ParseAceMemberFixed(h);
-    if (fixed.Kind != kAceFileBlock) return TAceHeaderRead::End;
+    if (fixed.Kind != kAceFileBlock) return TArxHeaderRead::End;
     member = TAceMember{};
     member.HeaderSize = fixed.HeaderSize;
     member.Flags = fixed.Flags;
@@ -70,8 +70,8 @@ TAceHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMembe
     if (!fixed.NameInside() || !HeaderCrcMatches(source, pos, fixed.HeaderSize, fixed.HeaderCrc) ||
         !source.ReadText(pos + kAceMemberHeaderSize, fixed.NameLength, member.RawName) ||
         !source.Holds(member.DataPos, member.PackedSize))
-        return TAceHeaderRead::Bad;
-    return TAceHeaderRead::Member;
+        return TArxHeaderRead::Bad;
+    return TArxHeaderRead::Header;
 }
 
 } // namespace sorvane

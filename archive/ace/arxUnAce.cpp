@@ -176,7 +176,7 @@ bool TUnACE::Walk(const std::string& Volume, std::int64_t Start) {
     // The headers as the listing reads them: a bad one ends the count there.
     TAceMember member;
     for (std::int64_t pos = main.FirstMember;
-         pos < size && !GetCancel() && ReadAceMember(source, pos, member) == TAceHeaderRead::Member;
+         pos < size && !GetCancel() && ReadAceMember(source, pos, member) == TArxHeaderRead::Header;
          pos = member.Next()) {
         const std::string name = StoredNameToAnsi(member.RawName, TNameHost::Dos, TranslateOemChar);
         if (member.Folder()) {

@@ -545,7 +545,7 @@ void TUnGZip::ListUnextracted(int code) {
     TPaxRecords pending;
     std::uint8_t h[kTarBlock];
     for (std::int64_t pos = 0; !GetCancel();) {
-        if (ReadTarBlock(source, pos, h) != TTarBlockRead::Header) break;
+        if (ReadTarBlock(source, pos, h) != TArxHeaderRead::Header) break;
         const std::uint64_t stated = TarSizeField(h + kTarSizeOffset);
         const char type = TarType(h);
         const std::int64_t dataPos = pos + kTarBlock;

@@ -25,12 +25,12 @@ void TZooWalk::SetUp(TArxon& arx) {
 void TZooWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TZooEntry entry;
-    const TZooEntryRead read = ReadZooEntry(source, arx.Walk.HeaderOffset, entry);
-    if (read == TZooEntryRead::End) {
+    const TArxHeaderRead read = ReadZooEntry(source, arx.Walk.HeaderOffset, entry);
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read == TZooEntryRead::Bad) {
+    if (read == TArxHeaderRead::Bad) {
         arx.FailWalk();
         return;
     }

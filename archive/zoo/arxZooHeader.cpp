@@ -37,11 +37,11 @@ bool ReadZooStart(TArxByteSource& source, std::int64_t& first) {
     return true;
 }
 
-TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {
+TArxHeaderRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {
     std::uint8_t h[kZooEntrySize]{};
     // An entry cut short by the end of the file is no entry.
-    if (!source.ReadExact(offset, h, kZooEntrySize)) return TZooEntryRead::Bad;
-    if (GetLe32(h) != kEntryTag) return TZooEntryRead::Bad;
+    if (!source.ReadExact(offset, h, kZooEntrySize)) return TArxHeaderRead::Bad;
+    if (GetLe32(h) != kEntryTag) return TArxHeaderRead::Bad;
     entry.Offset = offset;
     entry.Method = h[kMethod];
     entry.Next = GetLe32(h + kNext);
@@ -56,7 +56,7 @@ TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntr
     const auto* field = reinterpret_cast<const char*>(h + kName);
     entry.RawName.assign(field, strnlen(field, kNameLength));
     // The chain ends with an entry whose next is 0.
-    return entry.Next == 0 ? TZooEntryRead::End : TZooEntryRead::Entry;
+    return entry.Next == 0 ? TArxHeaderRead::End : TArxHeaderRead::Header;
 }
 
 TZooNext ZooNextOf(const TZooEntry& entry, const TArxByteSource& source) {

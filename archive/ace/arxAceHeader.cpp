@@ -31,18 +31,18 @@ bool HeaderCrcMatches(TArxByteSource& source, std::int64_t pos, std::int64_t siz
 
 } // namespace
 
-bool ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main) {
+TArxHeaderRead ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main) {
     std::uint8_t h[kAceMainHeaderSize]{};
     TAceMainFixed fixed;
     if (!source.ReadExact(pos, h, kAceMainHeaderSize) || !ParseAceMainFixed(h, fixed) ||
         fixed.Kind != kAceMainBlock || fixed.HeaderSize + 4 < kAceMainHeaderSize ||
         !HeaderCrcMatches(source, pos, fixed.HeaderSize, fixed.HeaderCrc))
-        return false;
+        return TArxHeaderRead::Bad;
     main.FirstMember = pos + fixed.HeaderSize + 4;
     main.CreatorVersion = fixed.CreatorVersion;
     main.Flags = fixed.Flags;
     main.VolumeNumber = fixed.VolumeNumber;
-    return true;
+    return TArxHeaderRead::Header;
 }
 
 TArxHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member) {

@@ -22,9 +22,9 @@ struct TAceMainHeader {
     bool Solid() const { return (Flags & kAceSolidArchive) != 0; }
 };
 
-// Reads the main header at `pos`; false when it is cut short, lacks the
-// "**ACE**" signature, is a block of another kind or fails its header CRC.
-bool ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main);
+// Reads the main header at `pos`: Header, or Bad when it is cut short, lacks
+// the "**ACE**" signature, is a block of another kind or fails its header CRC.
+TArxHeaderRead ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main);
 
 // One member header: the fixed part, the stored name inside the block, and
 // where the member's data begin (the block takes HeaderSize + 4 bytes).

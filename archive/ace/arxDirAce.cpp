@@ -10,7 +10,7 @@ namespace sorvane {
 bool TAceWalk::ReadArchiveHeader(TArxon& arx, std::int64_t pos) {
     TArxonSource source(arx);
     TAceMainHeader main;
-    if (!ReadAceMainHeader(source, pos, main)) {
+    if (ReadAceMainHeader(source, pos, main) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return false;
     }

@@ -169,7 +169,7 @@ bool TUnACE::Walk(const std::string& Volume, std::int64_t Start) {
     const std::int64_t size = file.Size();
     TArxStreamSource source(file);
     TAceMainHeader main;
-    if (!ReadAceMainHeader(source, Start, main)) {
+    if (ReadAceMainHeader(source, Start, main) != TArxHeaderRead::Header) {
         ReportError(Volume, "", "", kMsgBadFileHeader);
         return false;
     }

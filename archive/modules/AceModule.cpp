@@ -189,7 +189,7 @@ private:
 
 bool TEngine::ReadMainHeader(std::int64_t at) {
     TAceMainHeader main;
-    if (!ReadAceMainHeader(volume_, at, main)) return false;
+    if (ReadAceMainHeader(volume_, at, main) != TArxHeaderRead::Header) return false;
     volumeNumber_ = main.VolumeNumber;
     solid_ = main.Solid();
     partAt_ = main.FirstMember;

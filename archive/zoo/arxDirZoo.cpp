@@ -12,7 +12,7 @@ void TZooWalk::SetUp(TArxon& arx) {
     TArxonSource source(arx);
     std::int64_t first = 0;
     // A detected archive whose own header does not hold is damage.
-    if (!ReadZooStart(source, first)) {
+    if (ReadZooStart(source, first) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }

@@ -69,7 +69,7 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
 void TUnZoo::Walk(TArxBaseStream& stream) {
     TArxStreamSource source(stream);
     std::int64_t pos = 0;
-    if (!ReadZooStart(source, pos)) {
+    if (ReadZooStart(source, pos) != TArxHeaderRead::Header) {
         ReportHeaderDamage(0, kMsgBadFileHeader);
         return;
     }

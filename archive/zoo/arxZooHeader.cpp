@@ -27,14 +27,14 @@ constexpr std::size_t kNameLength = 13;
 
 } // namespace
 
-bool ReadZooStart(TArxByteSource& source, std::int64_t& first) {
+TArxHeaderRead ReadZooStart(TArxByteSource& source, std::int64_t& first) {
     std::uint8_t h[kArchiveHeaderSize]{};
-    if (!source.ReadExact(0, h, kArchiveHeaderSize)) return false;
+    if (!source.ReadExact(0, h, kArchiveHeaderSize)) return TArxHeaderRead::Bad;
     const std::uint32_t start = GetLe32(h + kStart);
     // The header keeps the first entry's offset and its negation.
-    if (static_cast<std::uint32_t>(start + GetLe32(h + kMinus)) != 0) return false;
+    if (static_cast<std::uint32_t>(start + GetLe32(h + kMinus)) != 0) return TArxHeaderRead::Bad;
     first = start;
-    return true;
+    return TArxHeaderRead::Header;
 }
 
 TArxHeaderRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {

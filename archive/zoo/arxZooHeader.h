@@ -30,9 +30,10 @@ struct TZooEntry {
     std::string Name;    // as the reader names it (set by the reader)
 };
 
-// The offset of the first entry from the archive header; false when the file
-// holds no archive header or the header's offset and its negation disagree.
-bool ReadZooStart(TArxByteSource& source, std::int64_t& first);
+// Reads the archive header: Header with the offset of the first entry, or
+// Bad when the file holds no archive header or the header's offset and its
+// negation disagree.
+TArxHeaderRead ReadZooStart(TArxByteSource& source, std::int64_t& first);
 
 // Reads the entry at `offset` of the chain: Header, End (the entry that ends
 // the chain, its next 0; `entry` is filled) or Bad (a wrong tag, or fewer

@@ -65,8 +65,9 @@ TArxHeaderRead ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TC
 }
 
 TArxHeaderRead ReadCabFileRecord(const ArxReadBytesAt& read, std::int64_t& pos,
-                                 std::uint8_t (&record)[kCabFileRecordSize], std::string& name) {
-    if (!ReadExactly(read, pos, record, kCabFileRecordSize)) return TArxHeaderRead::CutShort;
+                                 std::array<std::uint8_t, kCabFileRecordSize>& record,
+                                 std::string& name) {
+    if (!ReadExactly(read, pos, record.data(), kCabFileRecordSize)) return TArxHeaderRead::CutShort;
     std::int64_t namePos = pos + kCabFileRecordSize;
     if (!ReadNulText(read, namePos, kMaxFileName, name)) return TArxHeaderRead::CutShort;
     pos = namePos;
@@ -96,7 +97,7 @@ void TCabWalk::Step(TArxon& arx) {
     const ArxReadBytesAt read = [&arx](std::int64_t pos, void* buffer, std::int64_t count) {
         return arx.ReadAt(pos, buffer, count);
     };
-    std::uint8_t record[kCabFileRecordSize]{};
+    std::array<std::uint8_t, kCabFileRecordSize> record{};
     std::string name;
     std::int64_t pos = arx.Walk.HeaderOffset;
     if (ReadCabFileRecord(read, pos, record, name) != TArxHeaderRead::Header) {
@@ -105,7 +106,7 @@ void TCabWalk::Step(TArxon& arx) {
     }
     arx.Walk.Position = pos;
     --remaining_;
-    ListRecord(arx, record, name, false, arx.Walk.HeaderOffset);
+    ListRecord(arx, record.data(), name, false, arx.Walk.HeaderOffset);
     if (!arx.Walk.Ended && remaining_ == 0) ContinueSet(arx);
 }
 
@@ -176,14 +177,14 @@ bool TCabWalk::ListCabinet(TArxon& arx, const ArxReadBytesAt& read, const std::s
     std::int64_t pos = info_.FilesOffset;
     for (std::uint16_t i = 0; i < info_.Files; ++i) {
         if (arx.GetCancel()) return true;
-        std::uint8_t record[kCabFileRecordSize]{};
+        std::array<std::uint8_t, kCabFileRecordSize> record{};
         const std::int64_t offset = pos;
         std::string name;
         if (ReadCabFileRecord(read, pos, record, name) != TArxHeaderRead::Header) {
             arx.FailWalk(kMsgBadFileHeader, path);
             return false;
         }
-        ListRecord(arx, record, name, true, offset);
+        ListRecord(arx, record.data(), name, true, offset);
         if (arx.Walk.Ended) return false;
     }
     return true;

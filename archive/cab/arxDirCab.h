@@ -8,6 +8,7 @@
 #include "archive/arxHelpers.h"
 #include "archive/cab/arxCabHeader.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,7 +36,8 @@ TArxHeaderRead ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TC
 // moves `pos` past the name's NUL: Header, or CutShort when the file ends
 // inside the record (a bad header to the walk and the reader alike).
 TArxHeaderRead ReadCabFileRecord(const ArxReadBytesAt& read, std::int64_t& pos,
-                                 std::uint8_t (&record)[kCabFileRecordSize], std::string& name);
+                                 std::array<std::uint8_t, kCabFileRecordSize>& record,
+                                 std::string& name);
 
 class TCabWalk : public TArxonWalk {
 public:

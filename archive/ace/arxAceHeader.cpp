@@ -31,29 +31,29 @@ bool HeaderCrcMatches(TArxByteSource& source, std::int64_t pos, std::int64_t siz
 
 } // namespace
 
-bool ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main) {
+TArxHeaderRead ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main) {
     std::uint8_t h[kAceMainHeaderSize]{};
     TAceMainFixed fixed;
     if (!source.ReadExact(pos, h, kAceMainHeaderSize) || !ParseAceMainFixed(h, fixed) ||
         fixed.Kind != kAceMainBlock || fixed.HeaderSize + 4 < kAceMainHeaderSize ||
         !HeaderCrcMatches(source, pos, fixed.HeaderSize, fixed.HeaderCrc))
-        return false;
+        return TArxHeaderRead::Bad;
     main.FirstMember = pos + fixed.HeaderSize + 4;
     main.CreatorVersion = fixed.CreatorVersion;
     main.Flags = fixed.Flags;
     main.VolumeNumber = fixed.VolumeNumber;
-    return true;
+    return TArxHeaderRead::Header;
 }
 
-TAceHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member) {
+TArxHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member) {
     // Bytes too few for the fixed part: the end when they are no more than
     // padding, a header cut short by the end of the file otherwise.
     std::uint8_t h[kAceMemberHeaderSize]{};
     if (!source.ReadExact(pos, h, kAceMemberHeaderSize))
-        return source.Holds(pos, kAceTrailingPadding + 1) ? TAceHeaderRead::Bad
-                                                          : TAceHeaderRead::End;
+        return source.Holds(pos, kAceTrailingPadding + 1) ? TArxHeaderRead::Bad
+                                                          : TArxHeaderRead::End;
     const TAceMemberFixed fixed = ParseAceMemberFixed(h);
-    if (fixed.Kind != kAceFileBlock) return TAceHeaderRead::End;
+    if (fixed.Kind != kAceFileBlock) return TArxHeaderRead::End;
     member = TAceMember{};
     member.HeaderSize = fixed.HeaderSize;
     member.Flags = fixed.Flags;
@@ -70,8 +70,8 @@ TAceHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMembe
     if (!fixed.NameInside() || !HeaderCrcMatches(source, pos, fixed.HeaderSize, fixed.HeaderCrc) ||
         !source.ReadText(pos + kAceMemberHeaderSize, fixed.NameLength, member.RawName) ||
         !source.Holds(member.DataPos, member.PackedSize))
-        return TAceHeaderRead::Bad;
-    return TAceHeaderRead::Member;
+        return TArxHeaderRead::Bad;
+    return TArxHeaderRead::Header;
 }
 
 } // namespace sorvane

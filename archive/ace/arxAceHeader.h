@@ -4,6 +4,7 @@
 
 #include "archive/ace/arxAceLayout.h"
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,9 @@ struct TAceMainHeader {
     bool Solid() const { return (Flags & kAceSolidArchive) != 0; }
 };
 
-// Reads the main header at `pos`; false when it is cut short, lacks the
-// "**ACE**" signature, is a block of another kind or fails its header CRC.
-bool ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main);
+// Reads the main header at `pos`: Header, or Bad when it is cut short, lacks
+// the "**ACE**" signature, is a block of another kind or fails its header CRC.
+TArxHeaderRead ReadAceMainHeader(TArxByteSource& source, std::int64_t pos, TAceMainHeader& main);
 
 // One member header: the fixed part, the stored name inside the block, and
 // where the member's data begin (the block takes HeaderSize + 4 bytes).
@@ -47,13 +48,11 @@ struct TAceMember {
     std::int64_t Next() const { return DataPos + PackedSize; }
 };
 
-// What lies at a header position: a member, the end of the members (no more
-// bytes, at most 4 bytes of padding, or a block of another kind), or a bad
-// header (one cut short before its block ends, a name outside its block, a
-// block that fails its header CRC, data past the end of the volume): the
-// listing fails there, as the extraction does, and the reader counts nothing
-// from it on.
-enum class TAceHeaderRead : std::uint8_t { Member, End, Bad };
-TAceHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member);
+// Reads the member header at `pos`: Header, End (no more bytes, at most 4
+// bytes of padding, or a block of another kind) or Bad (a header cut short
+// before its block ends, a name outside its block, a block that fails its
+// header CRC, data past the end of the volume): the listing fails there, as
+// the extraction does, and the reader counts nothing from it on.
+TArxHeaderRead ReadAceMember(TArxByteSource& source, std::int64_t pos, TAceMember& member);
 
 } // namespace sorvane

@@ -10,7 +10,7 @@ namespace sorvane {
 bool TAceWalk::ReadArchiveHeader(TArxon& arx, std::int64_t pos) {
     TArxonSource source(arx);
     TAceMainHeader main;
-    if (!ReadAceMainHeader(source, pos, main)) {
+    if (ReadAceMainHeader(source, pos, main) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return false;
     }
@@ -29,12 +29,12 @@ void TAceWalk::SetUp(TArxon& arx) {
 void TAceWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TAceMember member;
-    const TAceHeaderRead read = ReadAceMember(source, arx.Walk.HeaderOffset, member);
-    if (read == TAceHeaderRead::End) {
+    const TArxHeaderRead read = ReadAceMember(source, arx.Walk.HeaderOffset, member);
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read == TAceHeaderRead::Bad) {
+    if (read == TArxHeaderRead::Bad) {
         arx.FailWalk();
         return;
     }

@@ -169,14 +169,14 @@ bool TUnACE::Walk(const std::string& Volume, std::int64_t Start) {
     const std::int64_t size = file.Size();
     TArxStreamSource source(file);
     TAceMainHeader main;
-    if (!ReadAceMainHeader(source, Start, main)) {
+    if (ReadAceMainHeader(source, Start, main) != TArxHeaderRead::Header) {
         ReportError(Volume, "", "", kMsgBadFileHeader);
         return false;
     }
     // The headers as the listing reads them: a bad one ends the count there.
     TAceMember member;
     for (std::int64_t pos = main.FirstMember;
-         pos < size && !GetCancel() && ReadAceMember(source, pos, member) == TAceHeaderRead::Member;
+         pos < size && !GetCancel() && ReadAceMember(source, pos, member) == TArxHeaderRead::Header;
          pos = member.Next()) {
         const std::string name = StoredNameToAnsi(member.RawName, TNameHost::Dos, TranslateOemChar);
         if (member.Folder()) {

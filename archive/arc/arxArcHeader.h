@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <cstdint>
 #include <string>
@@ -25,13 +26,12 @@ struct TArcHeader {
     std::string RawName; // the stored name, without any folder
 };
 
-// What lies at a header position: a header (a member, an ARC folder or an
-// ARC folder's end marker), the end of the archive (its end marker), a
-// header cut short by the end of the file (the file ending where a header or
-// the end marker belongs included), or no header (no marker, or a method
+// Reads the header at `offset`: Header (a member, an ARC folder or an ARC
+// folder's end marker, told apart by IsArcFolder and IsArcFolderEnd), End
+// (the archive's end marker), CutShort (the file ending inside a header, or
+// where a header or the end marker belongs) or Bad (no marker, or a method
 // above the folders').
-enum class TArcHeaderRead : std::uint8_t { Header, End, CutShort, Bad };
-TArcHeaderRead ReadArcHeader(TArxByteSource& source, std::int64_t offset, bool pak,
+TArxHeaderRead ReadArcHeader(TArxByteSource& source, std::int64_t offset, bool pak,
                              TArcHeader& header);
 
 // Folder entries and their end markers exist in ARC only.

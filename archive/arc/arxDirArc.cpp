@@ -22,16 +22,16 @@ void TArcWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TArcHeader header;
     const std::int64_t at = arx.Walk.HeaderOffset;
-    const TArcHeaderRead read = ReadArcHeader(source, at, pak_, header);
-    if (read == TArcHeaderRead::End) {
+    const TArxHeaderRead read = ReadArcHeader(source, at, pak_, header);
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read == TArcHeaderRead::CutShort) {
+    if (read == TArxHeaderRead::CutShort) {
         arx.FailWalk(kMsgReadError);
         return;
     }
-    if (read == TArcHeaderRead::Bad) {
+    if (read == TArxHeaderRead::Bad) {
         arx.FailWalk(kMsgBadFileHeader);
         return;
     }

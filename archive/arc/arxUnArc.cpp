@@ -35,7 +35,7 @@ bool DecodableMethod(std::uint8_t method) {
 
 TUnArc::TUnArc() = default;
 
-TArcHeaderRead TUnArc::ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArcHeader& header) {
+TArxHeaderRead TUnArc::ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArcHeader& header) {
     TArxStreamSource source(stream);
     return ReadArcHeader(source, offset, IsPak(), header);
 }
@@ -70,12 +70,12 @@ void TUnArc::Walk(TArxBaseStream& stream) {
     std::int64_t pos = std::max<std::int64_t>(StartOffset, 0);
     while (!GetCancel()) {
         TArcHeader header;
-        const TArcHeaderRead read = ReadHeader(stream, pos, header);
-        if (read == TArcHeaderRead::End) break;
-        if (read != TArcHeaderRead::Header) {
+        const TArxHeaderRead read = ReadHeader(stream, pos, header);
+        if (read == TArxHeaderRead::End) break;
+        if (read != TArxHeaderRead::Header) {
             // A header cut short, or none where one belongs, is damage.
             ReportHeaderDamage(pos,
-                               read == TArcHeaderRead::Bad ? kMsgBadFileHeader : kMsgReadError);
+                               read == TArxHeaderRead::Bad ? kMsgBadFileHeader : kMsgReadError);
             break;
         }
         if (IsArcFolderEnd(header, IsPak())) {
@@ -127,7 +127,7 @@ void TUnArc::Walk(TArxBaseStream& stream) {
 void TUnArc::ExtractMember(TArxBaseStream& stream, std::int64_t offset, std::uint32_t attr,
                            const std::string& name) {
     TArcHeader header;
-    if (ReadHeader(stream, offset, header) != TArcHeaderRead::Header) {
+    if (ReadHeader(stream, offset, header) != TArxHeaderRead::Header) {
         ReportError(name, "", VolumeName, kMsgReadError);
         return;
     }

@@ -25,7 +25,7 @@ public:
     using TArcHeader = sorvane::TArcHeader;
 
     // Reads the header at `offset` as this archive's kind (ARC or PAK) has it.
-    TArcHeaderRead ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArcHeader& header);
+    TArxHeaderRead ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArcHeader& header);
 
 private:
     bool IsPak() const { return ArcType == atPak || ArcType == atPakExe; }

@@ -20,27 +20,27 @@ constexpr int kMaxExtendedHeaders = 64;
 
 } // namespace
 
-TArjHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHeader& header) {
+TArxHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHeader& header) {
     std::uint8_t head[kIdAndSize]{};
-    if (!source.ReadExact(offset, head, kIdAndSize)) return TArjHeaderRead::Bad;
-    if (GetLe16(head) != kHeaderId) return TArjHeaderRead::Bad;
+    if (!source.ReadExact(offset, head, kIdAndSize)) return TArxHeaderRead::Bad;
+    if (GetLe16(head) != kHeaderId) return TArxHeaderRead::Bad;
     const std::int64_t size = GetLe16(head + 2);
     // A basic header of size 0 is the archive's end marker.
-    if (size == 0) return TArjHeaderRead::EndMarker;
+    if (size == 0) return TArxHeaderRead::End;
     // A basic header longer than the header buffer is read as far as the
     // buffer holds and passed over whole; it must lie in the source, and its
     // CRC-32 behind it must match it whole.
-    if (!source.Holds(offset + kIdAndSize, size + kHeaderCrc)) return TArjHeaderRead::Bad;
+    if (!source.Holds(offset + kIdAndSize, size + kHeaderCrc)) return TArxHeaderRead::Bad;
     std::vector<std::uint8_t> basic(static_cast<std::size_t>(size + kHeaderCrc));
     if (!source.ReadExact(offset + kIdAndSize, basic.data(), size + kHeaderCrc))
-        return TArjHeaderRead::Bad;
+        return TArxHeaderRead::Bad;
     std::uint32_t crc = 0xFFFFFFFFu;
     UpdateCrc32(basic.data(), static_cast<std::size_t>(size), crc);
-    if (~crc != GetLe32(basic.data() + size)) return TArjHeaderRead::Bad;
+    if (~crc != GetLe32(basic.data() + size)) return TArxHeaderRead::Bad;
     const std::int64_t held = std::min(size, kMaxBasicSize);
     basic.resize(static_cast<std::size_t>(held));
     const std::uint8_t first = basic[0];
-    if (first < kFixedPart || first > held) return TArjHeaderRead::Bad;
+    if (first < kFixedPart || first > held) return TArxHeaderRead::Bad;
     header.Offset = offset;
     header.ArchiverVersion = basic[1];
     header.MinVersion = basic[2];
@@ -65,14 +65,14 @@ TArjHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHe
     for (int i = 0;; ++i) {
         std::uint8_t ext[kExtendedSize]{};
         if (i == kMaxExtendedHeaders || !source.ReadExact(pos, ext, kExtendedSize))
-            return TArjHeaderRead::Bad;
+            return TArxHeaderRead::Bad;
         pos += kExtendedSize;
         const std::int64_t extSize = GetLe16(ext);
         if (extSize == 0) break;
         pos += extSize + kHeaderCrc;
     }
     header.DataPos = pos;
-    return TArjHeaderRead::Header;
+    return TArxHeaderRead::Header;
 }
 
 bool ArjDataWhole(const TArjHeader& header, const TArxByteSource& source) {

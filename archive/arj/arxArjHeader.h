@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <cstdint>
 #include <string>
@@ -39,13 +40,12 @@ struct TArjHeader {
     std::string Name;                 // as the reader names it (set by the reader)
 };
 
-// What is at a header offset: a header, the archive's end marker (a basic
-// header of size 0), or no header (a wrong id, a basic header too short for
-// its fields, or one reaching past the source). A basic header longer than
-// the 2,600-byte header buffer is read as far as the buffer holds.
-enum class TArjHeaderRead : std::uint8_t { Header, EndMarker, Bad };
-
-TArjHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHeader& header);
+// Reads the header at `offset` (the main header or a member's): Header, End
+// (the archive's end marker, a basic header of size 0) or Bad (a wrong id, a
+// basic header too short for its fields, or one reaching past the source). A
+// basic header longer than the 2,600-byte header buffer is read as far as the
+// buffer holds.
+TArxHeaderRead ReadArjHeader(TArxByteSource& source, std::int64_t offset, TArjHeader& header);
 
 // Whether a member's packed data lies whole in the source; a member whose data
 // reaches past it is a bad header to both the walk and the reader: it is not

@@ -36,7 +36,7 @@ TNameHost NameHost(const TArjHeader& header) {
 void TArjWalk::SetUp(TArxon& arx) {
     TArxonSource source(arx);
     TArjHeader main;
-    if (ReadArjHeader(source, arx.Walk.FirstHeader, main) != TArjHeaderRead::Header) {
+    if (ReadArjHeader(source, arx.Walk.FirstHeader, main) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -50,14 +50,14 @@ void TArjWalk::SetUp(TArxon& arx) {
 void TArjWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TArjHeader header;
-    const TArjHeaderRead read = ReadArjHeader(source, arx.Walk.HeaderOffset, header);
+    const TArxHeaderRead read = ReadArjHeader(source, arx.Walk.HeaderOffset, header);
     // The end marker ends the archive; anything else that is not a header,
     // or a member whose data reaches past the volume, is a bad header.
-    if (read == TArjHeaderRead::EndMarker) {
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read == TArjHeaderRead::Bad) {
+    if (read == TArxHeaderRead::Bad) {
         arx.FailWalk();
         return;
     }
@@ -104,8 +104,8 @@ bool TArjWalk::FollowVolumes(TArxon& arx, std::int64_t& packed, std::int64_t& un
         if (!arx.NextVolume()) return false;
         TArxonSource source(arx);
         TArjHeader main, part;
-        if (ReadArjHeader(source, 0, main) != TArjHeaderRead::Header ||
-            ReadArjHeader(source, main.DataPos, part) != TArjHeaderRead::Header) {
+        if (ReadArjHeader(source, 0, main) != TArxHeaderRead::Header ||
+            ReadArjHeader(source, main.DataPos, part) != TArxHeaderRead::Header) {
             arx.FailWalk();
             return false;
         }

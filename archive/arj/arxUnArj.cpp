@@ -70,16 +70,15 @@ TUnARJ::TUnARJ() = default;
 // ---------------------------------------------------------------------------
 // Headers
 
-TUnARJ::THeaderRead TUnARJ::ReadHeader(TArxBaseStream& stream, std::int64_t offset,
-                                       TArjHeader& header) {
+TArxHeaderRead TUnARJ::ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArjHeader& header) {
     TArxStreamSource source(stream);
     return ReadHeaderFrom(source, offset, header);
 }
 
-TUnARJ::THeaderRead TUnARJ::ReadHeaderFrom(TArxByteSource& source, std::int64_t offset,
-                                           TArjHeader& header) {
-    const THeaderRead read = ReadArjHeader(source, offset, header);
-    if (read == THeaderRead::Header)
+TArxHeaderRead TUnARJ::ReadHeaderFrom(TArxByteSource& source, std::int64_t offset,
+                                      TArjHeader& header) {
+    const TArxHeaderRead read = ReadArjHeader(source, offset, header);
+    if (read == TArxHeaderRead::Header)
         header.Name = StoredNameToAnsi(
             header.RawName, header.Host == kArjUnixHost ? TNameHost::Other : TNameHost::Dos,
             TranslateOemChar);
@@ -133,10 +132,10 @@ void TUnARJ::WalkVolume(TArxBaseStream& stream, std::int64_t start) {
     bool mainHeader = true;
     while (!GetCancel()) {
         TArjHeader header;
-        const THeaderRead read = ReadHeaderFrom(source, pos, header);
+        const TArxHeaderRead read = ReadHeaderFrom(source, pos, header);
         // The end marker ends the volume, except where the main header belongs.
-        if (read == THeaderRead::EndMarker && !mainHeader) break;
-        if (read != THeaderRead::Header) {
+        if (read == TArxHeaderRead::End && !mainHeader) break;
+        if (read != TArxHeaderRead::Header) {
             // A volume that ends before its end marker is cut short; anything
             // else there is no header. Either way the members after it are lost.
             ReportHeaderDamage(pos, pos < size ? kMsgBadFileHeader : kMsgReadError);
@@ -179,7 +178,7 @@ void TUnARJ::ExtractVolume(std::unique_ptr<TArxBaseStream>& stream) {
         Record record{};
         std::memcpy(&record, list_.GetItem(i), sizeof record);
         TArjHeader header;
-        if (ReadHeaderFrom(source, record.Offset, header) != THeaderRead::Header) {
+        if (ReadHeaderFrom(source, record.Offset, header) != TArxHeaderRead::Header) {
             ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
             break;
         }

@@ -25,12 +25,10 @@ public:
     // One ARJ header as read at a header offset (the family's header reader),
     // its name as this reader gives it.
     using TArjHeader = sorvane::TArjHeader;
-    // Result of reading a header: one is there, the end marker, or no header.
-    using THeaderRead = TArjHeaderRead;
-    THeaderRead ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArjHeader& header);
+    TArxHeaderRead ReadHeader(TArxBaseStream& stream, std::int64_t offset, TArjHeader& header);
 
 private:
-    THeaderRead ReadHeaderFrom(TArxByteSource& source, std::int64_t offset, TArjHeader& header);
+    TArxHeaderRead ReadHeaderFrom(TArxByteSource& source, std::int64_t offset, TArjHeader& header);
     // Walks one volume from `start`; false when nothing can follow it.
     void WalkVolume(TArxBaseStream& stream, std::int64_t start);
     void ExtractVolume(std::unique_ptr<TArxBaseStream>& stream);

@@ -33,12 +33,12 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
-bool ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TCabInfo& info) {
+TArxHeaderRead ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TCabInfo& info) {
     std::array<std::uint8_t, kCabHeaderSize> bytes{};
     TCabFixedHeader header;
     if (!ReadExactly(read, start, bytes.data(), kCabHeaderSize) ||
         !ParseCabFixedHeader(bytes.data(), header))
-        return false;
+        return TArxHeaderRead::Bad;
     info = TCabInfo{};
     info.FilesOffset = header.FilesOffset;
     info.Files = header.Files;
@@ -50,16 +50,28 @@ bool ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TCabInfo& in
     const auto readText = [&read](std::int64_t& at, std::string& text) {
         return ReadNulText(read, at, kMaxSetName, text);
     };
-    if (!ReadCabSetNames(read, readText, info.Flags, pos, names)) return false;
+    if (!ReadCabSetNames(read, readText, info.Flags, pos, names)) return TArxHeaderRead::Bad;
     info.NextCabinet = names.NextCabinet;
     info.NextDisk = names.NextDisk;
     std::array<std::uint8_t, kCabFolderSize> folder{};
-    if (!ReadExactly(read, pos, folder.data(), kCabFolderSize)) return false;
+    if (!ReadExactly(read, pos, folder.data(), kCabFolderSize)) return TArxHeaderRead::Bad;
     info.Compression = CabFolderCompression(folder.data());
     // The file records must begin inside the cabinet.
     std::array<std::uint8_t, kCabFileRecordSize> record{};
-    return info.Files == 0 ||
-           ReadExactly(read, start + info.FilesOffset, record.data(), kCabFileRecordSize);
+    if (info.Files != 0 &&
+        !ReadExactly(read, start + info.FilesOffset, record.data(), kCabFileRecordSize))
+        return TArxHeaderRead::Bad;
+    return TArxHeaderRead::Header;
+}
+
+TArxHeaderRead ReadCabFileRecord(const ArxReadBytesAt& read, std::int64_t& pos,
+                                 std::array<std::uint8_t, kCabFileRecordSize>& record,
+                                 std::string& name) {
+    if (!ReadExactly(read, pos, record.data(), kCabFileRecordSize)) return TArxHeaderRead::CutShort;
+    std::int64_t namePos = pos + kCabFileRecordSize;
+    if (!ReadNulText(read, namePos, kMaxFileName, name)) return TArxHeaderRead::CutShort;
+    pos = namePos;
+    return TArxHeaderRead::Header;
 }
 
 void TCabWalk::SetUp(TArxon& arx) {
@@ -67,7 +79,7 @@ void TCabWalk::SetUp(TArxon& arx) {
         return arx.ReadAt(pos, buffer, count);
     };
     const std::int64_t start = arx.Walk.FirstHeader;
-    if (!ParseCabHeader(read, start, info_)) {
+    if (ParseCabHeader(read, start, info_) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -87,9 +99,8 @@ void TCabWalk::Step(TArxon& arx) {
     };
     std::array<std::uint8_t, kCabFileRecordSize> record{};
     std::string name;
-    std::int64_t pos = arx.Walk.HeaderOffset + kCabFileRecordSize;
-    if (!ReadExactly(read, arx.Walk.HeaderOffset, record.data(), kCabFileRecordSize) ||
-        !ReadNulText(read, pos, kMaxFileName, name)) {
+    std::int64_t pos = arx.Walk.HeaderOffset;
+    if (ReadCabFileRecord(read, pos, record, name) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -159,7 +170,7 @@ void TCabWalk::ContinueSet(TArxon& arx) {
 }
 
 bool TCabWalk::ListCabinet(TArxon& arx, const ArxReadBytesAt& read, const std::string& path) {
-    if (!ParseCabHeader(read, 0, info_)) {
+    if (ParseCabHeader(read, 0, info_) != TArxHeaderRead::Header) {
         arx.FailWalk(kMsgBadFileHeader, path);
         return false;
     }
@@ -169,9 +180,7 @@ bool TCabWalk::ListCabinet(TArxon& arx, const ArxReadBytesAt& read, const std::s
         std::array<std::uint8_t, kCabFileRecordSize> record{};
         const std::int64_t offset = pos;
         std::string name;
-        const bool whole = ReadExactly(read, pos, record.data(), kCabFileRecordSize);
-        pos += kCabFileRecordSize;
-        if (!whole || !ReadNulText(read, pos, kMaxFileName, name)) {
+        if (ReadCabFileRecord(read, pos, record, name) != TArxHeaderRead::Header) {
             arx.FailWalk(kMsgBadFileHeader, path);
             return false;
         }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "archive/arxArxon.h"
+#include "archive/arxHeaderRead.h"
 #include "archive/arxHelpers.h"
+#include "archive/cab/arxCabHeader.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,9 +28,16 @@ struct TCabInfo {
     std::string NextDisk;
 };
 
-// Parses the cabinet header at `start`; false when it is not one or a part of
-// it lies outside the file.
-bool ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TCabInfo& info);
+// Reads the cabinet header at `start`: Header, or Bad when it is not one or a
+// part of it lies outside the file.
+TArxHeaderRead ParseCabHeader(const ArxReadBytesAt& read, std::int64_t start, TCabInfo& info);
+
+// Reads the CFFILE record at `pos` and its name (its first 256 bytes), and
+// moves `pos` past the name's NUL: Header, or CutShort when the file ends
+// inside the record (a bad header to the walk and the reader alike).
+TArxHeaderRead ReadCabFileRecord(const ArxReadBytesAt& read, std::int64_t& pos,
+                                 std::array<std::uint8_t, kCabFileRecordSize>& record,
+                                 std::string& name);
 
 class TCabWalk : public TArxonWalk {
 public:

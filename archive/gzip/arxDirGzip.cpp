@@ -87,7 +87,7 @@ void TGzipWalk::Step(TArxon& arx) {
     if (gzip) {
         TArxonSource source(arx);
         TGzipHeader member;
-        if (!ReadGzipHeader(source, arx.Walk.HeaderOffset, member)) {
+        if (ReadGzipHeader(source, arx.Walk.HeaderOffset, member) != TArxHeaderRead::Header) {
             arx.FailWalk();
             return;
         }

@@ -7,18 +7,18 @@
 
 namespace sorvane {
 
-bool ReadGzipHeader(TArxByteSource& source, std::int64_t pos, TGzipHeader& header) {
+TArxHeaderRead ReadGzipHeader(TArxByteSource& source, std::int64_t pos, TGzipHeader& header) {
     std::array<std::uint8_t, kGzipHeaderSize> h{};
-    if (!source.ReadExact(pos, h.data(), kGzipHeaderSize)) return false;
+    if (!source.ReadExact(pos, h.data(), kGzipHeaderSize)) return TArxHeaderRead::CutShort;
     header = TGzipHeader{};
     ParseGzipFixed(h.data(), header);
     pos += kGzipHeaderSize;
     if (header.Flags & kGzipFlagExtra) {
         std::array<std::uint8_t, 2> length{};
-        if (!source.ReadExact(pos, length.data(), 2)) return false;
+        if (!source.ReadExact(pos, length.data(), 2)) return TArxHeaderRead::CutShort;
         header.ExtraLength = GetLe16(length.data());
         pos += 2;
-        if (!source.Holds(pos, header.ExtraLength)) return false;
+        if (!source.Holds(pos, header.ExtraLength)) return TArxHeaderRead::CutShort;
         pos += header.ExtraLength;
     }
     const ArxReadBytesAt read = [&source](std::int64_t at, void* buffer, std::int64_t count) {
@@ -26,12 +26,14 @@ bool ReadGzipHeader(TArxByteSource& source, std::int64_t pos, TGzipHeader& heade
     };
     if (header.Flags & kGzipFlagName) {
         header.HasName = true;
-        if (!ReadNulText(read, pos, kGzipMaxStoredName, header.Name)) return false;
+        if (!ReadNulText(read, pos, kGzipMaxStoredName, header.Name))
+            return TArxHeaderRead::CutShort;
     }
     std::string comment;
-    if ((header.Flags & kGzipFlagComment) && !ReadNulText(read, pos, 0, comment)) return false;
+    if ((header.Flags & kGzipFlagComment) && !ReadNulText(read, pos, 0, comment))
+        return TArxHeaderRead::CutShort;
     header.DataPos = pos;
-    return true;
+    return TArxHeaderRead::Header;
 }
 
 } // namespace sorvane

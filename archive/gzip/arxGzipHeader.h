@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <cstdint>
 #include <string>
@@ -54,8 +55,8 @@ inline void ParseGzipFixed(const std::uint8_t* h, TGzipHeader& header) {
 }
 
 // Reads the gzip member header at `pos`, skipping the extra field, the name
-// and the comment whatever their length; false, a bad header, when the file
-// ends inside it.
-bool ReadGzipHeader(TArxByteSource& source, std::int64_t pos, TGzipHeader& header);
+// and the comment whatever their length: Header, or CutShort when the file
+// ends inside it (a bad header to the walk and the reader alike).
+TArxHeaderRead ReadGzipHeader(TArxByteSource& source, std::int64_t pos, TGzipHeader& header);
 
 } // namespace sorvane

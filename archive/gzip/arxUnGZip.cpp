@@ -80,7 +80,8 @@ std::uint32_t ArchiveDosDate(TArxBaseStream& stream) {
 
 TUnGZip::TUnGZip() = default;
 
-bool TUnGZip::ReadGzipHeader(TArxBaseStream& stream, std::int64_t pos, TGzipHeader& header) {
+TArxHeaderRead TUnGZip::ReadGzipHeader(TArxBaseStream& stream, std::int64_t pos,
+                                       TGzipHeader& header) {
     TArxStreamSource source(stream);
     return sorvane::ReadGzipHeader(source, pos, header);
 }
@@ -119,7 +120,7 @@ void TUnGZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
     std::string name = FilePart(ArchiveFile);
     std::uint32_t dosDate = ArchiveDosDate(stream);
     if (kind == Kind::Gzip) {
-        if (!ReadGzipHeader(stream, 0, header)) {
+        if (ReadGzipHeader(stream, 0, header) != TArxHeaderRead::Header) {
             ReportError(ArchiveFile, "", "", kMsgBadFileHeader);
             return;
         }
@@ -359,7 +360,7 @@ bool TUnGZip::DecodeGzip(TArxBaseStream& stream, const TGzipHeader& first,
         // A header that cannot be read or decoded ends the file there: what
         // came before it passed its checks, as a cut archive's whole part does.
         const std::string where = "the member header at byte " + std::to_string(next);
-        if (!ReadGzipHeader(stream, next, header)) {
+        if (ReadGzipHeader(stream, next, header) != TArxHeaderRead::Header) {
             cutShort_ = diverted_;
             ReportError(ArchiveFile, where + " is cut short", "", kMsgBadFileHeader);
             return false;
@@ -545,7 +546,7 @@ void TUnGZip::ListUnextracted(int code) {
     TPaxRecords pending;
     std::uint8_t h[kTarBlock];
     for (std::int64_t pos = 0; !GetCancel();) {
-        if (ReadTarBlock(source, pos, h) != TTarBlockRead::Header) break;
+        if (ReadTarBlock(source, pos, h) != TArxHeaderRead::Header) break;
         const std::uint64_t stated = TarSizeField(h + kTarSizeOffset);
         const char type = TarType(h);
         const std::int64_t dataPos = pos + kTarBlock;

@@ -28,7 +28,8 @@ public:
     // A gzip member header and where its data begins (the family's header reader).
     using TGzipHeader = sorvane::TGzipHeader;
     // Reads the gzip member header at `pos` (see ReadGzipHeader of the header reader).
-    static bool ReadGzipHeader(TArxBaseStream& stream, std::int64_t pos, TGzipHeader& header);
+    static TArxHeaderRead ReadGzipHeader(TArxBaseStream& stream, std::int64_t pos,
+                                         TGzipHeader& header);
 
 private:
     enum class Kind { Gzip, Compress, Pack, LzhCompress };

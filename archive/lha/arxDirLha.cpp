@@ -24,13 +24,13 @@ void TLhaWalk::SetUp(TArxon& arx) {
 void TLhaWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TLhaHeader header;
-    const int read = ReadLhaHeader(source, arx.Walk.HeaderOffset, header);
+    const TArxHeaderRead read = ReadLhaHeader(source, arx.Walk.HeaderOffset, header);
     // The end mark, and level 3 and unknown levels, which are not listed.
-    if (read == 0) {
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read < 0) {
+    if (read != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }

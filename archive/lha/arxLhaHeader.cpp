@@ -117,15 +117,15 @@ std::uint8_t TLhaHeader::Attributes() const {
                                           : static_cast<std::uint8_t>(cleared | kDosReadOnly);
 }
 
-int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& header) {
+TArxHeaderRead ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& header) {
     std::vector<std::uint8_t> h(static_cast<std::size_t>(kFixedSize));
     const std::int64_t got = offset < 0 ? 0 : source.ReadAt(offset, h.data(), kFixedSize);
-    if (got <= 0) return 0;
+    if (got <= 0) return TArxHeaderRead::End;
     // A zero header size is the end mark (16 bits wide at level 2).
-    if (h[0] == 0 && (got < kFixedSize || h[kLevel] != 2 || h[1] == 0)) return 0;
-    if (got < kFixedSize) return -1; // a header cut short
+    if (h[0] == 0 && (got < kFixedSize || h[kLevel] != 2 || h[1] == 0)) return TArxHeaderRead::End;
+    if (got < kFixedSize) return TArxHeaderRead::Bad; // a header cut short
     const std::uint8_t level = h[kLevel];
-    if (level > 2) return 0;
+    if (level > 2) return TArxHeaderRead::End;
     const std::int64_t streamSize = source.Size();
     header = TLhaHeader{};
     header.Offset = offset;
@@ -143,9 +143,9 @@ int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& heade
         const std::int64_t headerBytes = h[0] + 2;
         const std::int64_t nameLength = h[kNameLength];
         const std::int64_t tail = level == 0 ? kLevel0Tail : kLevel1Tail;
-        if (kFixedSize + nameLength + tail > headerBytes) return -1;
+        if (kFixedSize + nameLength + tail > headerBytes) return TArxHeaderRead::Bad;
         std::vector<std::uint8_t> all(static_cast<std::size_t>(headerBytes));
-        if (!source.ReadExact(offset, all.data(), headerBytes)) return -1;
+        if (!source.ReadExact(offset, all.data(), headerBytes)) return TArxHeaderRead::Bad;
         const auto nameEnd = static_cast<std::size_t>(kFixedSize + nameLength);
         name = FieldText(all, static_cast<std::size_t>(kFixedSize), nameEnd);
         header.Crc = GetLe16(all.data() + nameEnd);
@@ -161,7 +161,7 @@ int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& heade
             // The extended headers count in the packed size.
             if (!ReadExtended(source, offset + headerBytes, GetLe16(all.data() + headerBytes - 2),
                               std::min(streamSize, offset + headerBytes + packed), extended))
-                return -1;
+                return TArxHeaderRead::Bad;
             if (!extended.Name.empty()) name = extended.Name;
             header.DataPos += extended.Bytes;
         }
@@ -171,13 +171,13 @@ int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& heade
         std::vector<std::uint8_t> base(static_cast<std::size_t>(kLevel2BaseSize));
         if (headerBytes < kLevel2BaseSize ||
             !source.ReadExact(offset, base.data(), kLevel2BaseSize))
-            return -1;
+            return TArxHeaderRead::Bad;
         header.Crc = GetLe16(base.data() + kLevel2Crc);
         host = base[kLevel2Os] == kDosOs ? TNameHost::Dos : TNameHost::Other;
         if (!ReadExtended(source, offset + kLevel2BaseSize,
                           GetLe16(base.data() + kLevel2FirstExtended),
                           std::min(streamSize, offset + headerBytes), extended))
-            return -1;
+            return TArxHeaderRead::Bad;
         name = extended.Name;
         header.UnixTime = header.Time;
         header.DataPos = offset + headerBytes;
@@ -191,7 +191,7 @@ int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& heade
     header.Host = host;
     if (extended.UnixTime) header.UnixTime = extended.UnixTime;
     if (extended.UnixMode) header.UnixMode = extended.UnixMode;
-    return 1;
+    return TArxHeaderRead::Header;
 }
 
 bool LhaDataWhole(const TLhaHeader& header, const TArxByteSource& source) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 #include "archive/arxHelpers.h"
 
 #include <array>
@@ -44,10 +45,10 @@ struct TLhaHeader {
     std::uint8_t Attributes() const;
 };
 
-// Reads the header at `offset` (all but Name): 1 with `header` filled, 0 at
-// the end mark, an unknown level or the end of the source, -1 when it is
-// malformed or cut short.
-int ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& header);
+// Reads the header at `offset` (all but Name): Header with `header` filled,
+// End at the end mark, an unknown level or the end of the source, Bad when
+// it is malformed or cut short.
+TArxHeaderRead ReadLhaHeader(TArxByteSource& source, std::int64_t offset, TLhaHeader& header);
 
 // Whether the member's data lie whole in the source; a member whose data run
 // past the end is listed, and the archive reported cut short.

@@ -24,11 +24,12 @@ static_assert(sizeof(Record) == 16);
 
 } // namespace
 
-int ReadLhaHeader(TArxBaseStream& stream, std::int64_t offset, bool translateOem,
-                  TLhaHeader& header) {
+TArxHeaderRead ReadLhaHeader(TArxBaseStream& stream, std::int64_t offset, bool translateOem,
+                             TLhaHeader& header) {
     TArxStreamSource source(stream);
-    const int read = ReadLhaHeader(source, offset, header);
-    if (read == 1) header.Name = StoredNameToAnsi(header.RawPath, header.Host, translateOem);
+    const TArxHeaderRead read = ReadLhaHeader(source, offset, header);
+    if (read == TArxHeaderRead::Header)
+        header.Name = StoredNameToAnsi(header.RawPath, header.Host, translateOem);
     return read;
 }
 
@@ -50,9 +51,9 @@ void TUnLha::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
     std::int64_t pos = std::max<std::int64_t>(StartOffset, 0);
     while (!GetCancel()) {
         TLhaHeader header;
-        const int read = ReadLhaHeader(stream, pos, TranslateOemChar, header);
-        if (read == 0) break;
-        if (read < 0) {
+        const TArxHeaderRead read = ReadLhaHeader(stream, pos, TranslateOemChar, header);
+        if (read == TArxHeaderRead::End) break;
+        if (read != TArxHeaderRead::Header) {
             ReportHeaderDamage(pos, kMsgBadFileHeader);
             break;
         }
@@ -76,7 +77,8 @@ void TUnLha::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         Record record{};
         std::memcpy(&record, list_.GetItem(i), sizeof record);
         TLhaHeader header;
-        if (ReadLhaHeader(stream, record.Offset, TranslateOemChar, header) != 1) {
+        if (ReadLhaHeader(stream, record.Offset, TranslateOemChar, header) !=
+            TArxHeaderRead::Header) {
             ReportError(ArchiveFile, "", VolumeName, kMsgBadFileHeader);
             break;
         }

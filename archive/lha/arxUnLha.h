@@ -17,10 +17,11 @@
 namespace sorvane {
 
 // Reads the header at `offset` (the family's header reader) and names the
-// member as the reader does: 1 with `header` filled, 0 at the end mark, an
-// unknown level or the end of the stream, -1 when it is malformed.
-int ReadLhaHeader(TArxBaseStream& stream, std::int64_t offset, bool translateOem,
-                  TLhaHeader& header);
+// member as the reader does: Header with `header` filled, End at the end
+// mark, an unknown level or the end of the stream, Bad when it is malformed
+// or cut short.
+TArxHeaderRead ReadLhaHeader(TArxBaseStream& stream, std::int64_t offset, bool translateOem,
+                             TLhaHeader& header);
 
 class TUnLha : public TUnBase {
 public:

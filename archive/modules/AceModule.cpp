@@ -189,7 +189,7 @@ private:
 
 bool TEngine::ReadMainHeader(std::int64_t at) {
     TAceMainHeader main;
-    if (!ReadAceMainHeader(volume_, at, main)) return false;
+    if (ReadAceMainHeader(volume_, at, main) != TArxHeaderRead::Header) return false;
     volumeNumber_ = main.VolumeNumber;
     solid_ = main.Solid();
     partAt_ = main.FirstMember;
@@ -197,9 +197,9 @@ bool TEngine::ReadMainHeader(std::int64_t at) {
 }
 
 bool TEngine::ReadMember(std::int64_t at, TAceMember& member, bool& damaged) {
-    const TAceHeaderRead read = ReadAceMember(volume_, at, member);
-    damaged = read == TAceHeaderRead::Bad;
-    return read == TAceHeaderRead::Member;
+    const TArxHeaderRead read = ReadAceMember(volume_, at, member);
+    damaged = read == TArxHeaderRead::Bad;
+    return read == TArxHeaderRead::Header;
 }
 
 // Asks the reader for the next volume and reads the part of `member` that

@@ -12,7 +12,7 @@ void TRarWalk::SetUp(TArxon& arx) {
     needsEndBlock_ = false;
     TArxonSource source(arx);
     TRarMainHeader main;
-    if (ReadRarMainHeader(source, arx.Walk.FirstHeader, main) != TRarMainRead::Main) {
+    if (ReadRarMainHeader(source, arx.Walk.FirstHeader, main) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -24,13 +24,15 @@ bool TRarWalk::EnterVolume(TArxon& arx) {
     TArxonSource source(arx);
     TRarMainHeader main;
     switch (ReadRarMainHeader(source, 0, main)) {
-    case TRarMainRead::Main:
+    case TArxHeaderRead::Header:
         arx.Walk.Position = main.FirstBlock;
         return true;
-    case TRarMainRead::CutShort:
+    case TArxHeaderRead::CutShort:
         arx.FailWalk(kMsgReadError, arx.VolumeName);
         return false;
-    case TRarMainRead::NotRar:
+    case TArxHeaderRead::Bad:
+    case TArxHeaderRead::Skip:
+    case TArxHeaderRead::End:
         break;
     }
     arx.FailWalk(kMsgBadFileHeader, arx.VolumeName);
@@ -52,7 +54,7 @@ void TRarWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TRarBlock block;
     switch (ReadRarBlock(source, arx.Walk.HeaderOffset, block)) {
-    case TRarBlockRead::End:
+    case TArxHeaderRead::End:
         if (block.Type == kRarEndBlock) {
             arx.EndWalk();
         } else if (block.Type >= kOldAvBlock && block.Type <= kOldSignatureBlock &&
@@ -64,13 +66,14 @@ void TRarWalk::Step(TArxon& arx) {
             arx.FailWalk();
         }
         return;
-    case TRarBlockRead::Bad:
+    case TArxHeaderRead::CutShort:
+    case TArxHeaderRead::Bad:
         arx.FailWalk();
         return;
-    case TRarBlockRead::Other:
+    case TArxHeaderRead::Skip:
         MoveOn(arx, block.Next());
         return;
-    case TRarBlockRead::File:
+    case TArxHeaderRead::Header:
         FileStep(arx, block);
         return;
     }

@@ -122,37 +122,37 @@ bool ReadFileFields(TArxByteSource& source, const std::uint8_t* head, TRarBlock&
 
 } // namespace
 
-TRarMainRead ReadRarMainHeader(TArxByteSource& source, std::int64_t pos, TRarMainHeader& main) {
+TArxHeaderRead ReadRarMainHeader(TArxByteSource& source, std::int64_t pos, TRarMainHeader& main) {
     std::array<std::uint8_t, kMarkerSize + kMainHeaderSize> head{};
     if (!source.ReadExact(pos, head.data(), static_cast<std::int64_t>(head.size())))
-        return TRarMainRead::CutShort;
+        return TArxHeaderRead::CutShort;
     const std::uint8_t* header = head.data() + kMarkerSize;
     const std::int64_t size = GetLe16(header + kHeaderSize);
     // Only the block format of RAR 1.5 to 4 is read; a RAR 5 marker ends here too.
     if (!std::equal(kMarker.begin(), kMarker.end(), head.begin()) ||
         header[kType] != kMainHeaderType || size < kMainHeaderSize)
-        return TRarMainRead::NotRar;
+        return TArxHeaderRead::Bad;
     main.FirstBlock = pos + kMarkerSize + size;
-    return TRarMainRead::Main;
+    return TArxHeaderRead::Header;
 }
 
-TRarBlockRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& block) {
+TArxHeaderRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& block) {
     block = TRarBlock{};
     block.Offset = pos;
     std::uint8_t head[kLongBlockHead]{};
-    if (!source.ReadExact(pos, head, kBlockHead)) return TRarBlockRead::End;
+    if (!source.ReadExact(pos, head, kBlockHead)) return TArxHeaderRead::End;
     block.Type = head[kType];
     block.Flags = GetLe16(head + kFlags);
     block.HeaderSize = GetLe16(head + kHeaderSize);
-    if (block.HeaderSize < kBlockHead) return TRarBlockRead::Bad;
-    if (block.Type == kCommentBlock) return TRarBlockRead::Other;
-    if ((block.Flags & kFlagLongBlock) == 0) return TRarBlockRead::End;
-    if (!source.ReadExact(pos, head, kLongBlockHead)) return TRarBlockRead::Bad;
+    if (block.HeaderSize < kBlockHead) return TArxHeaderRead::Bad;
+    if (block.Type == kCommentBlock) return TArxHeaderRead::Skip;
+    if ((block.Flags & kFlagLongBlock) == 0) return TArxHeaderRead::End;
+    if (!source.ReadExact(pos, head, kLongBlockHead)) return TArxHeaderRead::Bad;
     if ((block.Flags & kFlagSkipIfUnknown) != 0 || block.Type != kRarFileBlock) {
         block.DataSize = GetLe32(head + kPackedSize);
-        return TRarBlockRead::Other;
+        return TArxHeaderRead::Skip;
     }
-    return ReadFileFields(source, head, block) ? TRarBlockRead::File : TRarBlockRead::Bad;
+    return ReadFileFields(source, head, block) ? TArxHeaderRead::Header : TArxHeaderRead::Bad;
 }
 
 bool RarDataWhole(const TRarBlock& block, const TArxByteSource& source) {

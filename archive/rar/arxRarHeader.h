@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <array>
 #include <cstdint>
@@ -26,17 +27,15 @@ inline constexpr std::uint16_t kRarEndNextVolume = 0x0001; // of the end block
 inline constexpr std::uint8_t kRarHostUnix = 3;
 inline constexpr std::uint32_t kRarDirectoryAttr = 0x10;
 
-// What lies at the start of an archive: the marker and a main header, bytes
-// too few for them, or something else (no RAR 1.5 to 4 archive; a RAR 5
-// marker among them).
-enum class TRarMainRead : std::uint8_t { Main, CutShort, NotRar };
-
 // The main header: where the first block behind it begins.
 struct TRarMainHeader {
     std::int64_t FirstBlock = 0;
 };
 
-TRarMainRead ReadRarMainHeader(TArxByteSource& source, std::int64_t pos, TRarMainHeader& main);
+// Reads the marker and the main header at `pos`: Header, CutShort (bytes too
+// few for them) or Bad (something else: no RAR 1.5 to 4 archive, a RAR 5
+// marker among them).
+TArxHeaderRead ReadRarMainHeader(TArxByteSource& source, std::int64_t pos, TRarMainHeader& main);
 
 // The start of a file block's extended times: the flags word and the bytes
 // of the modification time's fraction that follow it, as far as the block
@@ -79,9 +78,9 @@ struct TRarBlock {
     bool UnixLink() const;
 };
 
-// What lies at a block position:
-// - File: a file block, its fields read;
-// - Other: a block of another kind, passed over whole (a comment block's
+// Reads the block at `pos`; the block's kind is its Type:
+// - Header: a file block, its fields read;
+// - Skip: a block of another kind, passed over whole (a comment block's
 //   data are not its own);
 // - End: the end of the blocks: no bytes left, bytes too few for a block
 //   head (7 bytes), or a block without a data part (the end-of-archive block
@@ -91,9 +90,7 @@ struct TRarBlock {
 //   listing and the extraction stop there and report it.
 // A block whose data run past the end of the volume is read (see
 // RarDataWhole): it is cut short, not a bad header.
-enum class TRarBlockRead : std::uint8_t { File, Other, End, Bad };
-
-TRarBlockRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& block);
+TArxHeaderRead ReadRarBlock(TArxByteSource& source, std::int64_t pos, TRarBlock& block);
 
 // Whether the block's header and data lie whole in the source. A file block
 // that does not is listed as it stands and the archive reported cut short;

@@ -181,16 +181,16 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
     if (file.Handle < 0) RaiseError(path, "", "", kMsgOpenError);
     TArxStreamSource source(file);
     TRarMainHeader main;
-    const TRarMainRead head = ReadRarMainHeader(source, start, main);
-    if (head == TRarMainRead::CutShort) RaiseError(path, "", "", kMsgReadError);
-    if (head == TRarMainRead::NotRar) RaiseError(path, "", "", kMsgUnsupportedArchive);
+    const TArxHeaderRead head = ReadRarMainHeader(source, start, main);
+    if (head == TArxHeaderRead::CutShort) RaiseError(path, "", "", kMsgReadError);
+    if (head == TArxHeaderRead::Bad) RaiseError(path, "", "", kMsgUnsupportedArchive);
 
     std::int64_t pos = main.FirstBlock;
     bool lastBad = false; // the block before failed its header checksum
     while (!GetCancel()) {
         TRarBlock block;
-        const TRarBlockRead read = ReadRarBlock(source, pos, block);
-        if (read == TRarBlockRead::End) {
+        const TArxHeaderRead read = ReadRarBlock(source, pos, block);
+        if (read == TArxHeaderRead::End) {
             if (block.Type == kRarEndBlock && RarHeaderCrcHolds(source, block)) {
                 more = (block.Flags & kRarEndNextVolume) != 0;
             } else if (!lastBad && OldBlockWithoutData(block, source.Size())) {
@@ -210,7 +210,7 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
             }
             break;
         }
-        if (read == TRarBlockRead::Bad) {
+        if (read == TArxHeaderRead::Bad) {
             ReportBadHeader(path, pos);
             if (!FindSoundBlock(source, pos + 1, pos)) break;
             lastBad = false;
@@ -219,7 +219,7 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
         // A header that fails its checksum: its sizes lead on only when the
         // block they point at reads soundly.
         if (!RarHeaderCrcHolds(source, block)) {
-            if (lastBad || read != TRarBlockRead::File || block.SplitBefore()) {
+            if (lastBad || read != TArxHeaderRead::Header || block.SplitBefore()) {
                 ReportBadHeader(path, pos);
                 if (lastBad) {
                     if (!FindSoundBlock(source, pos + 1, pos)) break;
@@ -239,10 +239,10 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
         // The next block lies after this one and inside the volume; a member
         // whose data run past it cannot be had, and is named after the rest.
         if (!RarDataWhole(block, source)) {
-            if (read == TRarBlockRead::File && block.SplitBefore() && !members_.empty()) {
+            if (read == TArxHeaderRead::Header && block.SplitBefore() && !members_.empty()) {
                 cut_ = members_.back();
                 members_.pop_back();
-            } else if (read == TRarBlockRead::File) {
+            } else if (read == TArxHeaderRead::Header) {
                 cut_ = MemberOf(source, block);
             } else {
                 ReportError(path,
@@ -253,7 +253,7 @@ void TUnRar::WalkVolume(const std::string& path, std::int64_t start, bool& more)
             break;
         }
         lastBad = false;
-        if (read == TRarBlockRead::File) TakeMember(source, block);
+        if (read == TArxHeaderRead::Header) TakeMember(source, block);
         pos = block.Next();
     }
     more = more || lastSplitAfter_;
@@ -282,10 +282,10 @@ bool TUnRar::FindSoundBlock(TArxByteSource& source, std::int64_t from, std::int6
                 (type == kRarEndBlock && size >= kBlockHead);
             if (!candidate) continue;
             TRarBlock block;
-            const TRarBlockRead read = ReadRarBlock(source, at + i, block);
-            const bool file =
-                read == TRarBlockRead::File && !block.SplitBefore() && RarDataWhole(block, source);
-            const bool end = read == TRarBlockRead::End && block.Type == kRarEndBlock;
+            const TArxHeaderRead read = ReadRarBlock(source, at + i, block);
+            const bool file = read == TArxHeaderRead::Header && !block.SplitBefore() &&
+                              RarDataWhole(block, source);
+            const bool end = read == TArxHeaderRead::End && block.Type == kRarEndBlock;
             if ((file || end) && RarHeaderCrcHolds(source, block)) {
                 found = at + i;
                 afterDamage_ = true;

@@ -130,17 +130,17 @@ std::string PaxPathRecord(std::string_view records) {
     return ReadPaxRecords(records).Path;
 }
 
-TTarBlockRead ReadTarBlock(TArxByteSource& source, std::int64_t pos,
-                           std::uint8_t (&block)[kTarBlock]) {
+TArxHeaderRead ReadTarBlock(TArxByteSource& source, std::int64_t pos,
+                            std::uint8_t (&block)[kTarBlock]) {
     const std::int64_t left = source.Holds(pos, 0) ? source.Size() - pos : 0;
     const std::int64_t wanted = std::min(left, kTarBlock);
-    if (wanted == 0) return TTarBlockRead::End;
+    if (wanted == 0) return TArxHeaderRead::End;
     const std::int64_t got = source.ReadAt(pos, block, wanted);
     // Two zero blocks end a tar archive; one is enough to stop, and zero
     // padding short of a block is no header either.
-    if (got == wanted && AllZero(block, got)) return TTarBlockRead::End;
-    if (got < kTarBlock) return TTarBlockRead::CutShort;
-    return TarChecksumOk(block) ? TTarBlockRead::Header : TTarBlockRead::Bad;
+    if (got == wanted && AllZero(block, got)) return TArxHeaderRead::End;
+    if (got < kTarBlock) return TArxHeaderRead::CutShort;
+    return TarChecksumOk(block) ? TArxHeaderRead::Header : TArxHeaderRead::Bad;
 }
 
 // The loop hands each step one byte, the first of a header: a header cut
@@ -153,15 +153,16 @@ void TTarWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     std::uint8_t header[kTarBlock];
     switch (ReadTarBlock(source, arx.Walk.HeaderOffset, header)) {
-    case TTarBlockRead::Header:
+    case TArxHeaderRead::Header:
         break;
-    case TTarBlockRead::End:
+    case TArxHeaderRead::End:
         arx.EndWalk();
         return;
-    case TTarBlockRead::CutShort:
+    case TArxHeaderRead::CutShort:
         arx.FailWalk(kMsgReadError);
         return;
-    case TTarBlockRead::Bad:
+    case TArxHeaderRead::Skip:
+    case TArxHeaderRead::Bad:
         // A block that is no header: the listing cannot go on.
         arx.FailWalk();
         return;

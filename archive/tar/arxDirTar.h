@@ -6,6 +6,7 @@
 
 #include "archive/arxArxon.h"
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 #include "archive/tar/arxTarHeader.h"
 
 #include <cstdint>
@@ -15,15 +16,14 @@
 
 namespace sorvane {
 
-// What lies at a header position, as the listing and the tar reader both
-// judge it: a header (its block read into `block`); the end (no bytes left,
-// or zero bytes only: a zero block, or the padding behind the last member);
-// a header cut short (fewer bytes than a block left, not all zero): the
-// archive is reported cut short there; or a block that fails the header
-// checksum, a bad header. Neither side reads on after the last three.
-enum class TTarBlockRead : std::uint8_t { Header, End, CutShort, Bad };
-TTarBlockRead ReadTarBlock(TArxByteSource& source, std::int64_t pos,
-                           std::uint8_t (&block)[kTarBlock]);
+// Reads the block at `pos` as the listing and the tar reader both judge it:
+// Header (its block read into `block`); End (no bytes left, or zero bytes
+// only: a zero block, or the padding behind the last member); CutShort
+// (fewer bytes than a block left, not all zero): the archive is reported cut
+// short there; or Bad (a block that fails the header checksum). Neither side
+// reads on after the last three.
+TArxHeaderRead ReadTarBlock(TArxByteSource& source, std::int64_t pos,
+                            std::uint8_t (&block)[kTarBlock]);
 
 // What a pax extended header (or a GNU long-name record, for the path) says
 // about the member that follows it.

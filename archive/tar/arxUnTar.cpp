@@ -80,14 +80,14 @@ void TUnTar::Walk(TArxBaseStream& stream) {
     TArxStreamSource source(stream);
     std::uint8_t h[kTarBlock];
     while (!GetCancel()) {
-        const TTarBlockRead read = ReadTarBlock(source, pos, h);
-        if (read == TTarBlockRead::End) break;
-        if (read == TTarBlockRead::CutShort) {
+        const TArxHeaderRead read = ReadTarBlock(source, pos, h);
+        if (read == TArxHeaderRead::End) break;
+        if (read == TArxHeaderRead::CutShort) {
             if (!CutShortReported)
                 ReportError(ArchiveFile, "the archive ends inside a header", "", kMsgReadError);
             break;
         }
-        if (read == TTarBlockRead::Bad) {
+        if (read == TArxHeaderRead::Bad) {
             ReportHeaderDamage(pos, kMsgBadFileHeader);
             break;
         }

@@ -161,7 +161,8 @@ void TZipWalk::CentralStep(TArxon& arx) {
     }
     TArxonSource source(arx);
     TZipCentralRecord& record = centralRecord_;
-    if (!ReadZipCentralRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record) ||
+    if (ReadZipCentralRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record) !=
+            TArxHeaderRead::Header ||
         (plain && record.RawName.empty())) {
         if (plain)
             ListUnlistedMembers(arx, entryText + " cannot be read");
@@ -233,7 +234,8 @@ void TZipWalk::LocalStep(TArxon& arx) {
     if (!CheckSignature(arx, kZipLocalKind)) return;
     TArxonSource source(arx);
     TZipLocalRecord& record = localRecord_;
-    if (!ReadZipLocalRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record)) {
+    if (ReadZipLocalRecord(source, arx.Walk.HeaderOffset, arx.Walk.Header.data(), record) !=
+        TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -291,7 +293,7 @@ void TZipWalk::ListUnlistedMembers(TArxon& arx, const std::string& damage) {
     std::int64_t pos = -1;
     if (furthest_ >= 0) {
         if (source.ReadExact(furthest_, h, sizeof h) &&
-            ReadZipLocalRecord(source, furthest_, h, record)) {
+            ReadZipLocalRecord(source, furthest_, h, record) == TArxHeaderRead::Header) {
             record.Info.Packed = static_cast<std::uint64_t>(furthestPacked_);
             pos = NextLocalHeader(source, record);
         }
@@ -312,7 +314,7 @@ void TZipWalk::ListUnlistedMembers(TArxon& arx, const std::string& damage) {
         if (!source.ReadExact(pos, h, sizeof h) ||
             TRegisterArxon::ClassifyZipSignature(GetLe32(h), kZipLocalKind, encrypted) !=
                 kZipLocalKind ||
-            encrypted || !ReadZipLocalRecord(source, pos, h, record))
+            encrypted || ReadZipLocalRecord(source, pos, h, record) != TArxHeaderRead::Header)
             break;
         const std::int64_t next = NextLocalHeader(source, record);
         if (next <= pos) break; // its data run past the end: not listed

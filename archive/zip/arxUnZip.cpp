@@ -311,7 +311,8 @@ std::int64_t TUnZip::CollectCentral(TArxBaseStream& stream) {
             break;
         }
         if ((enciphered && !DecipherHeader(h, kZipCentralKind)) ||
-            !ReadZipCentralRecord(source, pos, h, central) || central.RawName.empty()) {
+            ReadZipCentralRecord(source, pos, h, central) != TArxHeaderRead::Header ||
+            central.RawName.empty()) {
             damage = entry + " cannot be read";
             break;
         }
@@ -435,7 +436,7 @@ std::int64_t TUnZip::ReadLocalHeader(TArxBaseStream& stream, std::int64_t offset
     if (ClassifyZipSignature(GetLe32(h), kZipLocalKind, enciphered) != kZipLocalKind) return -1;
     if (enciphered && !DecipherHeader(h, kZipLocalKind)) return -1;
     TZipLocalRecord& local = local_;
-    if (!ReadZipLocalRecord(source, offset, h, local)) return -1;
+    if (ReadZipLocalRecord(source, offset, h, local) != TArxHeaderRead::Header) return -1;
     if (header != nullptr) {
         header->Flags = local.Fields.Flags;
         header->Method = local.Fields.Method;

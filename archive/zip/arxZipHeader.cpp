@@ -28,8 +28,8 @@ bool ReadNameAndExtra(TArxByteSource& source, const TZipMemberFields& fields, st
 
 } // namespace
 
-bool ReadZipCentralRecord(TArxByteSource& source, std::int64_t pos, const std::uint8_t* fixed,
-                          TZipCentralRecord& record) {
+TArxHeaderRead ReadZipCentralRecord(TArxByteSource& source, std::int64_t pos,
+                                    const std::uint8_t* fixed, TZipCentralRecord& record) {
     record.Fields = ReadMemberFields(fixed + 6);
     record.Fields.CreatorVersion = GetLe16(fixed + 4);
     record.CommentLength = GetLe16(fixed + 32);
@@ -42,23 +42,23 @@ bool ReadZipCentralRecord(TArxByteSource& source, std::int64_t pos, const std::u
     record.Next = record.CommentPos + record.CommentLength;
     if (!ReadNameAndExtra(source, record.Fields, namePos, record.RawName, record.Extra) ||
         !source.Holds(record.CommentPos, record.CommentLength))
-        return false;
+        return TArxHeaderRead::CutShort;
     record.Info = ParseZipExtra(record.Extra, record.Fields.Unpacked32, record.Fields.Packed32,
                                 record.RawName, record.LocalOffset32, record.DiskStart);
-    return true;
+    return TArxHeaderRead::Header;
 }
 
-bool ReadZipLocalRecord(TArxByteSource& source, std::int64_t pos, const std::uint8_t* fixed,
-                        TZipLocalRecord& record) {
+TArxHeaderRead ReadZipLocalRecord(TArxByteSource& source, std::int64_t pos,
+                                  const std::uint8_t* fixed, TZipLocalRecord& record) {
     record.Fields = ReadMemberFields(fixed + 4);
     record.Fields.CreatorVersion = record.Fields.ExtractVersion;
     const std::int64_t namePos = pos + 30;
     record.DataPos = namePos + record.Fields.NameLength + record.Fields.ExtraLength;
     if (!ReadNameAndExtra(source, record.Fields, namePos, record.RawName, record.Extra))
-        return false;
+        return TArxHeaderRead::CutShort;
     record.Info = ParseZipExtra(record.Extra, record.Fields.Unpacked32, record.Fields.Packed32,
                                 record.RawName);
-    return true;
+    return TArxHeaderRead::Header;
 }
 
 bool ZipDataWhole(const TZipLocalRecord& record, const TArxByteSource& source) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 #include "archive/zip/arxZipCrypt.h"
 #include "archive/zip/arxZipNames.h"
 
@@ -72,15 +73,17 @@ struct TZipLocalRecord {
 };
 
 // Reads the central header at `pos` whose fixed bytes (already read, and
-// deciphered where the reader deciphers headers) are `fixed`. False, a bad
-// header, when its name, extra field or comment reaches past the source.
-bool ReadZipCentralRecord(TArxByteSource& source, std::int64_t pos, const std::uint8_t* fixed,
-                          TZipCentralRecord& record);
+// deciphered where the reader deciphers headers) are `fixed`: Header, or
+// CutShort when its name, extra field or comment reaches past the source (a
+// bad header to the walk and the reader alike).
+TArxHeaderRead ReadZipCentralRecord(TArxByteSource& source, std::int64_t pos,
+                                    const std::uint8_t* fixed, TZipCentralRecord& record);
 
-// Reads the local header at `pos` whose 30 fixed bytes are `fixed`. False, a
-// bad header, when its name or extra field reaches past the source.
-bool ReadZipLocalRecord(TArxByteSource& source, std::int64_t pos, const std::uint8_t* fixed,
-                        TZipLocalRecord& record);
+// Reads the local header at `pos` whose 30 fixed bytes are `fixed`: Header,
+// or CutShort when its name or extra field reaches past the source (a bad
+// header to the walk and the reader alike).
+TArxHeaderRead ReadZipLocalRecord(TArxByteSource& source, std::int64_t pos,
+                                  const std::uint8_t* fixed, TZipLocalRecord& record);
 
 // Whether a local member's packed data lies whole in the source. When not, in
 // a split or spanned set the member goes on in the next volume; elsewhere it

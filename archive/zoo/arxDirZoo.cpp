@@ -12,7 +12,7 @@ void TZooWalk::SetUp(TArxon& arx) {
     TArxonSource source(arx);
     std::int64_t first = 0;
     // A detected archive whose own header does not hold is damage.
-    if (!ReadZooStart(source, first)) {
+    if (ReadZooStart(source, first) != TArxHeaderRead::Header) {
         arx.FailWalk();
         return;
     }
@@ -25,12 +25,12 @@ void TZooWalk::SetUp(TArxon& arx) {
 void TZooWalk::Step(TArxon& arx) {
     TArxonSource source(arx);
     TZooEntry entry;
-    const TZooEntryRead read = ReadZooEntry(source, arx.Walk.HeaderOffset, entry);
-    if (read == TZooEntryRead::End) {
+    const TArxHeaderRead read = ReadZooEntry(source, arx.Walk.HeaderOffset, entry);
+    if (read == TArxHeaderRead::End) {
         arx.EndWalk();
         return;
     }
-    if (read == TZooEntryRead::Bad) {
+    if (read == TArxHeaderRead::Bad) {
         arx.FailWalk();
         return;
     }

@@ -27,9 +27,9 @@ static_assert(sizeof(Record) == 16);
 
 TUnZoo::TUnZoo() = default;
 
-TZooEntryRead TUnZoo::ReadEntry(TArxBaseStream& stream, std::int64_t offset, TZooEntry& entry) {
+TArxHeaderRead TUnZoo::ReadEntry(TArxBaseStream& stream, std::int64_t offset, TZooEntry& entry) {
     TArxStreamSource source(stream);
-    const TZooEntryRead read = ReadZooEntry(source, offset, entry);
+    const TArxHeaderRead read = ReadZooEntry(source, offset, entry);
     entry.Name = StoredNameToAnsi(entry.RawName, TNameHost::Dos, TranslateOemChar);
     return read;
 }
@@ -56,9 +56,9 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         Record record{};
         std::memcpy(&record, list_.GetItem(i), sizeof record);
         TZooEntry entry;
-        const TZooEntryRead read = ReadEntry(*InStream, record.Offset, entry);
-        if (read == TZooEntryRead::End) break;
-        if (read == TZooEntryRead::Bad) {
+        const TArxHeaderRead read = ReadEntry(*InStream, record.Offset, entry);
+        if (read == TArxHeaderRead::End) break;
+        if (read == TArxHeaderRead::Bad) {
             ReportError(entry.Name, "", ArchiveFile, kMsgBadFileHeader);
             continue;
         }
@@ -69,15 +69,15 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
 void TUnZoo::Walk(TArxBaseStream& stream) {
     TArxStreamSource source(stream);
     std::int64_t pos = 0;
-    if (!ReadZooStart(source, pos)) {
+    if (ReadZooStart(source, pos) != TArxHeaderRead::Header) {
         ReportHeaderDamage(0, kMsgBadFileHeader);
         return;
     }
     while (!GetCancel()) {
         TZooEntry entry;
-        const TZooEntryRead read = ReadEntry(stream, pos, entry);
-        if (read == TZooEntryRead::End) break;
-        if (read == TZooEntryRead::Bad) {
+        const TArxHeaderRead read = ReadEntry(stream, pos, entry);
+        if (read == TArxHeaderRead::End) break;
+        if (read == TArxHeaderRead::Bad) {
             // The same bad header the directory walk reports; the members
             // before it are extracted.
             ReportHeaderDamage(pos, kMsgBadFileHeader);

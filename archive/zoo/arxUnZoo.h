@@ -26,7 +26,7 @@ public:
 
 private:
     // Reads the entry at `offset` and names it.
-    TZooEntryRead ReadEntry(TArxBaseStream& stream, std::int64_t offset, TZooEntry& entry);
+    TArxHeaderRead ReadEntry(TArxBaseStream& stream, std::int64_t offset, TZooEntry& entry);
     void Walk(TArxBaseStream& stream);
     void ExtractMember(TArxBaseStream& stream, const TZooEntry& entry);
     TDecodeResult DecodeMember(TArxBaseStream& stream, TArxBaseStream* out, const TZooEntry& entry);

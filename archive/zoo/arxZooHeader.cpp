@@ -27,21 +27,21 @@ constexpr std::size_t kNameLength = 13;
 
 } // namespace
 
-bool ReadZooStart(TArxByteSource& source, std::int64_t& first) {
+TArxHeaderRead ReadZooStart(TArxByteSource& source, std::int64_t& first) {
     std::uint8_t h[kArchiveHeaderSize]{};
-    if (!source.ReadExact(0, h, kArchiveHeaderSize)) return false;
+    if (!source.ReadExact(0, h, kArchiveHeaderSize)) return TArxHeaderRead::Bad;
     const std::uint32_t start = GetLe32(h + kStart);
     // The header keeps the first entry's offset and its negation.
-    if (static_cast<std::uint32_t>(start + GetLe32(h + kMinus)) != 0) return false;
+    if (static_cast<std::uint32_t>(start + GetLe32(h + kMinus)) != 0) return TArxHeaderRead::Bad;
     first = start;
-    return true;
+    return TArxHeaderRead::Header;
 }
 
-TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {
+TArxHeaderRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry) {
     std::uint8_t h[kZooEntrySize]{};
     // An entry cut short by the end of the file is no entry.
-    if (!source.ReadExact(offset, h, kZooEntrySize)) return TZooEntryRead::Bad;
-    if (GetLe32(h) != kEntryTag) return TZooEntryRead::Bad;
+    if (!source.ReadExact(offset, h, kZooEntrySize)) return TArxHeaderRead::Bad;
+    if (GetLe32(h) != kEntryTag) return TArxHeaderRead::Bad;
     entry.Offset = offset;
     entry.Method = h[kMethod];
     entry.Next = GetLe32(h + kNext);
@@ -56,7 +56,7 @@ TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntr
     const auto* field = reinterpret_cast<const char*>(h + kName);
     entry.RawName.assign(field, strnlen(field, kNameLength));
     // The chain ends with an entry whose next is 0.
-    return entry.Next == 0 ? TZooEntryRead::End : TZooEntryRead::Entry;
+    return entry.Next == 0 ? TArxHeaderRead::End : TArxHeaderRead::Header;
 }
 
 TZooNext ZooNextOf(const TZooEntry& entry, const TArxByteSource& source) {

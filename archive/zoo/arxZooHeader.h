@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
+#include "archive/arxHeaderRead.h"
 
 #include <cstdint>
 #include <string>
@@ -29,15 +30,15 @@ struct TZooEntry {
     std::string Name;    // as the reader names it (set by the reader)
 };
 
-// The offset of the first entry from the archive header; false when the file
-// holds no archive header or the header's offset and its negation disagree.
-bool ReadZooStart(TArxByteSource& source, std::int64_t& first);
+// Reads the archive header: Header with the offset of the first entry, or
+// Bad when the file holds no archive header or the header's offset and its
+// negation disagree.
+TArxHeaderRead ReadZooStart(TArxByteSource& source, std::int64_t& first);
 
-// What lies at a position of the chain: an entry, the end of the chain (an
-// entry whose next is 0, or fewer than 58 bytes left), or a bad header (a
-// wrong tag).
-enum class TZooEntryRead : std::uint8_t { Entry, End, Bad };
-TZooEntryRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry);
+// Reads the entry at `offset` of the chain: Header, End (the entry that ends
+// the chain, its next 0; `entry` is filled) or Bad (a wrong tag, or fewer
+// than 58 bytes left).
+TArxHeaderRead ReadZooEntry(TArxByteSource& source, std::int64_t offset, TZooEntry& entry);
 
 // Where an entry's next pointer leads: on along the file, back (or not far
 // enough forward: a bad header, which could make the chain run forever), or

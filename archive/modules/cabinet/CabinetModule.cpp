@@ -2,6 +2,7 @@
 // over libmspack (stored, MSZIP, Quantum and LZX folders, folders spanning
 // cabinets). Every byte it reads or writes goes through the caller's
 // callbacks: it opens no file of its own and never changes the current folder.
+#include "archive/arxHeaderRead.h"
 #include "archive/cab/arxCabHeader.h"
 #include "archive/modules/CabinetProtocol.h"
 #include "archive/modules/cabinet/MszipFolder.h"
@@ -269,6 +270,29 @@ bool ReadFolderRecords(Context& ctx, std::intptr_t hf, const TCabFixedHeader& he
     return true;
 }
 
+// The CFFILE record at `pos` with its name (at most kMaxText bytes before the
+// NUL); pos moves past the name. Header, CutShort when the file ends inside
+// the record, or Bad when no NUL ends the name in time.
+TArxHeaderRead ReadMemberRecord(Context& ctx, std::intptr_t hf, std::int64_t& pos, Member& member) {
+    std::uint8_t record[kCabFileRecordSize + kMaxText + 1];
+    const std::size_t got = ReadAt(ctx, hf, pos, record, sizeof record);
+    if (got <= kCabFileRecordSize) return TArxHeaderRead::CutShort;
+    const void* nul = std::memchr(record + kCabFileRecordSize, 0, got - kCabFileRecordSize);
+    if (nul == nullptr) return got < sizeof record ? TArxHeaderRead::CutShort : TArxHeaderRead::Bad;
+    member.name.assign(reinterpret_cast<const char*>(record + kCabFileRecordSize),
+                       static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
+                                                (record + kCabFileRecordSize)));
+    const TCabFileRecord file = ParseCabFileRecord(record);
+    member.length = file.Length;
+    member.offset = file.FolderOffset;
+    member.folderIndex = file.FolderIndex;
+    member.date = file.Date;
+    member.time = file.Time;
+    member.attribs = file.Attributes;
+    pos += static_cast<std::int64_t>(kCabFileRecordSize + member.name.size() + 1);
+    return TArxHeaderRead::Header;
+}
+
 // The header and file records of the cabinet at `path`; the error code.
 int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
     const std::intptr_t hf = ctx.open(path.c_str(), 0, 0);
@@ -307,29 +331,15 @@ int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
     cabinet.members.clear();
     cabinet.members.reserve(header.Files);
     for (std::uint16_t i = 0; i < header.Files; ++i) {
-        std::uint8_t record[kCabFileRecordSize + kMaxText + 1];
-        const std::size_t got = ReadAt(ctx, hf, pos, record, sizeof record);
-        if (got <= kCabFileRecordSize) return kFdiErrorCorruptCabinet;
-        const void* nul = std::memchr(record + kCabFileRecordSize, 0, got - kCabFileRecordSize);
-        if (nul == nullptr) return kFdiErrorCorruptCabinet;
         Member member;
-        member.name.assign(reinterpret_cast<const char*>(record + kCabFileRecordSize),
-                           static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
-                                                    (record + kCabFileRecordSize)));
-        const TCabFileRecord file = ParseCabFileRecord(record);
-        member.length = file.Length;
-        member.offset = file.FolderOffset;
-        member.folderIndex = file.FolderIndex;
-        member.date = file.Date;
-        member.time = file.Time;
-        member.attribs = file.Attributes;
+        if (ReadMemberRecord(ctx, hf, pos, member) != TArxHeaderRead::Header)
+            return kFdiErrorCorruptCabinet;
         // Only a cabinet that names its neighbour shares a folder with it; a
         // record that says otherwise is damaged, and fails alone.
         if (CabContinuesToNext(member.folderIndex) && !cabinet.nextName.empty())
             cabinet.spansToNext = true;
         if (CabContinuesFromPrevious(member.folderIndex) && !cabinet.previousName.empty())
             cabinet.spansFromPrev = true;
-        pos += static_cast<std::int64_t>(kCabFileRecordSize + member.name.size() + 1);
         cabinet.members.push_back(std::move(member));
     }
     return kFdiErrorNone;

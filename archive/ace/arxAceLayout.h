@@ -39,7 +39,8 @@ struct TAceMainFixed {
 // The kAceMainHeaderSize bytes of a main header; false without the
 // "**ACE**" signature.
 inline bool ParseAceMainFixed(const std::uint8_t* h, TAceMainFixed& main) {
-    if (std::memcmp(h + 7, "**ACE**", 7) != 0) return false;
+    if (std::memcmp(h + kAceSignatureOffset, kAceSignature.data(), kAceSignature.size()) != 0)
+        return false;
     main.HeaderCrc = GetLe16(h);
     main.HeaderSize = GetLe16(h + 2);
     main.Kind = h[4];

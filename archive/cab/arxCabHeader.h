@@ -56,7 +56,7 @@ struct TCabFixedHeader {
 
 // The kCabHeaderSize bytes of a CFHEADER; false without its signature.
 inline bool ParseCabFixedHeader(const std::uint8_t* bytes, TCabFixedHeader& header) {
-    if (std::memcmp(bytes, "MSCF", 4) != 0) return false;
+    if (std::memcmp(bytes, kCabSignature.data(), kCabSignature.size()) != 0) return false;
     header.CabinetSize = GetLe32(bytes + 8);
     header.FilesOffset = GetLe32(bytes + 16);
     header.VersionMinor = bytes[24];

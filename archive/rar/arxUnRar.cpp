@@ -6,6 +6,7 @@
 #include "archive/rar/arxRarHeader.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -554,13 +555,10 @@ int TUnRar::ProcessOne(const TRarEngine& engine, void* handle, const TRarMember&
 
 int TUnRar::ProcessMember(const TRarEngine& engine, void* handle, const TRarMember& member) {
     current_ = &member;
-    struct Forget {
-        TUnRar& self;
-        ~Forget() {
-            self.current_ = nullptr;
-            self.out_.reset();
-        }
-    } forget{*this};
+    const TScopeGuard forget([this] {
+        current_ = nullptr;
+        out_.reset();
+    });
     StoredName = member.Name;
     if (OutputMode == kOutputFiles) {
         SetCurrentFileName(member.Name);

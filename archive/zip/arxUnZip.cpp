@@ -14,6 +14,7 @@
 #include "platform/Directory.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <limits>
@@ -208,14 +209,10 @@ void TUnZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
     volumeCount_ = GetLe16(EndOfCentralDir.data() + 4) + 1;
     currentVolume_ = volumeCount_;
     members_.clear();
-    struct FreeList {
-        std::vector<TListedMember>& members;
-        TArxBlockSource& volume;
-        ~FreeList() {
-            members = {};
-            volume.Reset(nullptr);
-        }
-    } freeList{members_, volume_};
+    const TScopeGuard freeList([this] {
+        members_ = {};
+        volume_.Reset(nullptr);
+    });
     const bool spanned = ArcType == atZipDS || ArcType == atZipMV;
     listedOffsets_.clear();
     if (ZipHeaderFlags & kZipCentralFound) {
@@ -736,10 +733,7 @@ void TUnZip::ExtractLocalList(std::unique_ptr<TArxBaseStream>& stream) {
 void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t dataPos,
                            TZipHeader& header, bool localOnly) {
     current_ = &header;
-    struct Forget {
-        const TZipHeader*& current;
-        ~Forget() { current = nullptr; }
-    } forget{current_};
+    const TScopeGuard forget([this] { current_ = nullptr; });
     StoredName = header.Name;
     if (JarNaming())
         header.Attr =

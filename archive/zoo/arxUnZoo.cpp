@@ -6,6 +6,7 @@
 #include "archive/codecs/arxLzhStatic.h"
 #include "archive/codecs/arxZooLzw.h"
 #include "platform/FileAttributes.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,10 +41,7 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     }
     list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        ~FreeList() { list.Done(); }
-    } freeList{list_};
+    const TScopeGuard freeList([this] { list_.Done(); });
     Timer.Pause();
     try {
         Walk(*InStream);

@@ -19,7 +19,6 @@ inline constexpr std::uint16_t kAceContinuedInNext = 0x2000;
 inline constexpr std::uint16_t kAceEncryptedFlag = 0x4000;
 inline constexpr std::uint16_t kAceSolidArchive =
     0x8000; // main header: members share one dictionary
-inline constexpr std::uint32_t kAceFolderAttr = 0x10;
 
 // The fixed part of the main header.
 struct TAceMainFixed {

@@ -21,7 +21,6 @@ inline constexpr std::uint16_t kRarSplitAfter = 0x0002;
 inline constexpr std::uint16_t kRarEncrypted = 0x0004;
 inline constexpr std::uint16_t kRarEndNextVolume = 0x0001; // of the end block
 inline constexpr std::uint8_t kRarHostUnix = 3;
-inline constexpr std::uint32_t kRarDirectoryAttr = 0x10;
 
 // What lies at the start of an archive: the marker and a main header, bytes
 // too few for them, or something else (no RAR 1.5 to 4 archive; a RAR 5

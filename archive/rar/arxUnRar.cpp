@@ -5,6 +5,7 @@
 #include "archive/arxHelpers.h"
 #include "archive/rar/arxRarHeader.h"
 #include "platform/DateTime.h"
+#include "platform/FileAttributes.h"
 #include "platform/Folders.h"
 #include "platform/ScopeGuard.h"
 
@@ -336,7 +337,7 @@ TUnRar::TRarMember TUnRar::MemberOf(TArxByteSource& source, const TRarBlock& blo
     }
     const std::uint32_t attr = block.Attributes() & 0xFFu;
     m.Directory = block.Folder();
-    m.Attr = attr | (m.Directory ? kRarDirectoryAttr : 0);
+    m.Attr = attr | (m.Directory ? kDosDirectory : 0);
     return m;
 }
 

@@ -163,7 +163,7 @@ std::uint32_t MemberAttributes(std::uint32_t external, std::uint16_t creator) {
     if ((creator >> 8) == kZipUnixHost && mode != 0) {
         attr &= ~kDosReadOnly;
         if ((mode & 0200) == 0) attr |= kDosReadOnly;
-        if ((mode & 0170000) == 0040000) attr |= kZipFolderAttr;
+        if ((mode & 0170000) == 0040000) attr |= kDosDirectory;
     }
     return attr;
 }
@@ -295,7 +295,7 @@ std::int64_t TUnZip::CollectCentral(TArxBaseStream& stream) {
         const TZipExtraInfo& info = central.Info;
         const TNameHost host = (creator >> 8) == kZipUnixHost ? TNameHost::Other : TNameHost::Dos;
         const std::string name = ZipMemberName(
-            central.RawName, info, (external & kZipFolderAttr) || (flags & kZipUtf8NameFlag), host,
+            central.RawName, info, (external & kDosDirectory) || (flags & kZipUtf8NameFlag), host,
             TranslateOemChar);
         const std::int64_t next = central.Next;
 
@@ -420,7 +420,7 @@ std::int64_t TUnZip::ReadLocalHeader(TArxBaseStream& stream, std::int64_t offset
                           TNameHost::Dos, TranslateOemChar);
         // A local header has no attributes: a name ending in a separator is a folder.
         header->Attr =
-            !header->Name.empty() && header->Name.back() == '\\' ? kZipFolderAttr : kDosArchive;
+            !header->Name.empty() && header->Name.back() == '\\' ? kDosDirectory : kDosArchive;
     }
     return local.DataPos;
 }
@@ -737,8 +737,8 @@ void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t
     StoredName = header.Name;
     if (JarNaming())
         header.Attr =
-            !header.Name.empty() && header.Name.back() != '\\' ? kDosArchive : kZipFolderAttr;
-    const bool folder = (header.Attr & kZipFolderAttr) != 0;
+            !header.Name.empty() && header.Name.back() != '\\' ? kDosArchive : kDosDirectory;
+    const bool folder = (header.Attr & kDosDirectory) != 0;
     SetCurrentFileName(header.Name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
     MemberEncrypted = false;

@@ -15,8 +15,6 @@
 namespace sorvane {
 namespace {
 
-constexpr std::uint32_t kEntryAttr = 128;
-
 struct Record {
     std::uint32_t Attr;
     std::uint32_t Reserved;
@@ -82,7 +80,7 @@ void TUnZoo::Walk(TArxBaseStream& stream) {
             break;
         }
         if (!entry.Deleted && MatchFileSpecDirs(entry.Name, FileSpec, ExclusionList, RecurseDirs)) {
-            const Record record{kEntryAttr, 0, pos};
+            const Record record{kDosNormal, 0, pos};
             list_.AddRecord(&record);
             ArchiveTotal += entry.PackedSize;
             FileTotal += entry.UnpackedSize;

@@ -3,6 +3,7 @@
 
 #include "archive/arxCrc.h"
 #include "archive/arxHelpers.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvane::test {
 namespace {
@@ -146,8 +147,8 @@ std::string MakeStoredZipMembers(const std::vector<StoredZipMember>& members) {
         common(directory, member.centralExtra.size());
         PutLe(directory, static_cast<std::uint32_t>(member.comment.size()), 2); // comment length
         PutLe(directory, 0, 2);                                                 // disk number
-        PutLe(directory, 0, 2);    // internal attributes
-        PutLe(directory, 0x20, 4); // external attributes: archive
+        PutLe(directory, 0, 2);           // internal attributes
+        PutLe(directory, kDosArchive, 4); // external attributes
         PutLe(directory, offset, 4);
         directory += name + member.centralExtra + member.comment;
     }

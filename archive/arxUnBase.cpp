@@ -7,6 +7,7 @@
 #include "platform/Directory.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -259,10 +260,7 @@ bool TUnBase::CheckOverwrite(bool Force) {
         return false;
     }
     Timer.Pause();
-    struct ResumeTimer {
-        TarxTimer& timer;
-        ~ResumeTimer() { timer.Resume(); }
-    } resume{Timer};
+    const TScopeGuard resume([this] { Timer.Resume(); });
 
     bool extract = true;
     if (OnBegin) {
@@ -576,10 +574,7 @@ bool TUnBase::TryPassword(const std::string& candidate) {
 
 bool TUnBase::GetPassword(TArxBaseStream& Stream) {
     Timer.Pause();
-    struct ResumeTimer {
-        TarxTimer& timer;
-        ~ResumeTimer() { timer.Resume(); }
-    } resume{Timer};
+    const TScopeGuard resume([this] { Timer.Resume(); });
 
     PasswordHeader.fill(0);
     ReadProc(Stream, static_cast<std::int64_t>(PasswordHeader.size()), 0, false,

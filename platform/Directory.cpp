@@ -1,6 +1,8 @@
 // Folder listing and existence tests over POSIX calls.
 #include "platform/Directory.h"
 
+#include "platform/ScopeGuard.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -16,10 +18,7 @@ namespace {
 // Lists the folder `dir` was opened on, and closes it.
 bool ListOpenFolder(DIR* dir, std::vector<DirectoryEntry>& entries, std::string& error,
                     ListingOptions options) {
-    struct Closer {
-        DIR* dir;
-        ~Closer() { ::closedir(dir); }
-    } const closer{dir};
+    const TScopeGuard closer([dir] { ::closedir(dir); });
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);

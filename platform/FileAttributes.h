@@ -18,6 +18,10 @@ inline constexpr std::uint32_t kDosSystem = 0x04;
 inline constexpr std::uint32_t kDosVolume = 0x08;
 inline constexpr std::uint32_t kDosDirectory = 0x10;
 inline constexpr std::uint32_t kDosArchive = 0x20;
+// The attribute Windows gives a file that has no other.
+inline constexpr std::uint32_t kDosNormal = 0x80;
+// The file system keeps the file compressed.
+inline constexpr std::uint32_t kDosCompressed = 0x0800;
 
 // The DOS attributes of what is at `path` (not following a final link):
 // read-only when the owner may not write, hidden for a name starting with

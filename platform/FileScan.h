@@ -4,6 +4,8 @@
 // its search records.
 #pragma once
 
+#include "platform/FileAttributes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,12 +16,12 @@ namespace sorvane {
 // Attribute bits of an entry, numbered as Windows numbers them (the numbering
 // the catalogue's attribute codes read).
 enum EntryAttribute : std::uint32_t {
-    kEntryReadOnly = 0x0001, // no write permission for the owner
-    kEntryHidden = 0x0002,   // the name starts with "."
-    kEntrySystem = 0x0004,   // neither a regular file nor a directory
-    kEntryDirectory = 0x0010,
-    kEntryArchive = 0x0020,    // a regular file
-    kEntryCompressed = 0x0800, // the file system's compressed flag
+    kEntryReadOnly = kDosReadOnly, // no write permission for the owner
+    kEntryHidden = kDosHidden,     // the name starts with "."
+    kEntrySystem = kDosSystem,     // neither a regular file nor a directory
+    kEntryDirectory = kDosDirectory,
+    kEntryArchive = kDosArchive,       // a regular file
+    kEntryCompressed = kDosCompressed, // the file system's compressed flag
 };
 
 enum class EntryKind : std::uint8_t { Regular, Directory, SymbolicLink, Other };

@@ -5,6 +5,7 @@
 #include "archive/ace/arxAceLayout.h"
 #include "archive/arxByteSource.h"
 #include "archive/arxHeaderRead.h"
+#include "platform/FileAttributes.h"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,7 @@ struct TAceMember {
     std::string RawName;
     std::int64_t DataPos = 0;
 
-    bool Folder() const { return (Attributes & kAceFolderAttr) != 0; }
+    bool Folder() const { return (Attributes & kDosDirectory) != 0; }
     bool Continued() const { return (Flags & kAceContinuedFromPrevious) != 0; }
     bool GoesOn() const { return (Flags & kAceContinuedInNext) != 0; }
     // Where the next header begins.

@@ -20,7 +20,6 @@ inline constexpr std::uint16_t kAceContinuedInNext = 0x2000;
 inline constexpr std::uint16_t kAceEncryptedFlag = 0x4000;
 inline constexpr std::uint16_t kAceSolidArchive =
     0x8000; // main header: members share one dictionary
-inline constexpr std::uint32_t kAceFolderAttr = 0x10;
 // The signature of the main header, kAceSignatureOffset bytes into it.
 inline constexpr std::string_view kAceSignature = "**ACE**";
 inline constexpr std::int64_t kAceSignatureOffset = 7;

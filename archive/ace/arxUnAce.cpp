@@ -7,6 +7,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
 #include "platform/LoadedModule.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -81,10 +82,8 @@ std::string TUnACE::MemberName(const char* Stored) const {
 // The run
 
 void TUnACE::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {
-    struct CurrentReader {
-        explicit CurrentReader(TUnACE* reader) { g_reader = reader; }
-        ~CurrentReader() { g_reader = nullptr; }
-    } current{this};
+    g_reader = this;
+    const TScopeGuard current([] { g_reader = nullptr; });
     rememberedFolders_.clear();
     selected_ = false;
     out_.reset();

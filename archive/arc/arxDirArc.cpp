@@ -3,6 +3,7 @@
 
 #include "archive/arc/arxArcHeader.h"
 #include "archive/arxGlobals.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvane {
 
@@ -75,7 +76,7 @@ void TArcWalk::Step(TArxon& arx) {
         entry.UnpackedSize = unpacked;
         entry.Crc = header.Crc;
         entry.CompressMethod = header.Method;
-        entry.FileAttr = folder ? 0x10 : 0x20;
+        entry.FileAttr = folder ? kDosDirectory : kDosArchive;
         entry.InternalAttr = static_cast<std::uint16_t>(entry.FileAttr);
         entry.CompressMethodName = GetMethodName(pak_ ? ArxArchiveType::Pak : ArxArchiveType::Arc,
                                                  header.Method, 0, ArxMethodEntry{folder, 0});

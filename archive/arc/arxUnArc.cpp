@@ -9,6 +9,7 @@
 #include "archive/codecs/arxUnsqueeze.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,10 +50,7 @@ void TUnArc::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     }
     list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        ~FreeList() { list.Done(); }
-    } freeList{list_};
+    const TScopeGuard freeList([this] { list_.Done(); });
     Walk(*InStream);
     for (int i = 0; i < list_.Count && !GetCancel(); ++i) {
         Record record{};

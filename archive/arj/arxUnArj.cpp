@@ -10,6 +10,7 @@
 #include "platform/Directory.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -99,10 +100,7 @@ void TUnARJ::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
     firstVolume_ = ArchiveFile;
     volumeNo_ = VolumeNumberOfName(ArchiveFile);
     list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        ~FreeList() { list.Done(); }
-    } freeList{list_};
+    const TScopeGuard freeList([this] { list_.Done(); });
     std::int64_t start = std::max<std::int64_t>(StartOffset, 0);
     while (!GetCancel()) {
         Timer.Pause();
@@ -230,10 +228,7 @@ bool TUnARJ::ObtainPassword(const TArjHeader&, int attempt, std::string& plain) 
         return false;
     }
     Timer.Pause();
-    struct ResumeTimer {
-        TarxTimer& timer;
-        ~ResumeTimer() { timer.Resume(); }
-    } resume{Timer};
+    const TScopeGuard resume([this] { Timer.Resume(); });
     bool tryAgain = true;
     std::string answer;
     OnGetPassword(*this, CurrentFileName, answer, tryAgain);
@@ -414,18 +409,13 @@ void TUnARJ::EndUnfinished() {
 }
 
 bool TUnARJ::KeyFits(TArxBaseStream& stream, const TArjHeader& header) {
-    struct Restore {
-        TUnARJ& self;
-        std::uint8_t mode;
-        std::int64_t remaining;
-        std::int64_t written;
-        ~Restore() {
-            self.OutputMode = mode;
-            self.BytesRemaining = remaining;
-            self.MemberWritten = written;
-            self.quiet_ = false;
-        }
-    } restore{*this, OutputMode, BytesRemaining, MemberWritten};
+    const TScopeGuard restore(
+        [this, mode = OutputMode, remaining = BytesRemaining, written = MemberWritten] {
+            OutputMode = mode;
+            BytesRemaining = remaining;
+            MemberWritten = written;
+            quiet_ = false;
+        });
     OutputMode = kOutputCountOnly;
     quiet_ = true;
     const std::int64_t before = MemberWritten;

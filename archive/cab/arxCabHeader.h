@@ -30,7 +30,6 @@ constexpr std::uint16_t kCabContinuedFromPrevious = 0xFFFD;
 constexpr std::uint16_t kCabContinuedToNext = 0xFFFE;
 constexpr std::uint16_t kCabContinuedBothWays = 0xFFFF;
 
-constexpr std::uint16_t kCabDirectoryAttr = 0x10;
 constexpr std::uint16_t kCabNameIsUtf8 = 0x80;
 
 inline bool CabContinuesFromPrevious(std::uint16_t folderIndex) {

@@ -3,6 +3,7 @@
 
 #include "archive/arxGlobals.h"
 #include "archive/cab/arxCabHeader.h"
+#include "platform/FileAttributes.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -130,9 +131,9 @@ void TCabWalk::ListRecord(TArxon& arx, const std::uint8_t* record, const std::st
     entry.CompressMethodName = GetMethodName(ArxArchiveType::Cab, info_.Compression, 0);
     // A record with the folder attribute and data is a file, as the
     // extraction takes it (its attribute damaged).
-    const bool folder = (file.Attributes & kCabDirectoryAttr) != 0 && file.Length == 0;
+    const bool folder = (file.Attributes & kDosDirectory) != 0 && file.Length == 0;
     entry.FileAttr = entry.InternalAttr =
-        folder ? file.Attributes : file.Attributes & ~kCabDirectoryAttr;
+        folder ? file.Attributes : static_cast<std::uint16_t>(file.Attributes & ~kDosDirectory);
     entry.Offset = offset;
     if (folder)
         arx.ReportDir(entry);

@@ -6,6 +6,7 @@
 #include "platform/Directory.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -415,13 +416,9 @@ void TUnCab::ExtractFiles(std::unique_ptr<TArxBaseStream>&, int) {
     // A cabinet inside an executable reads from its own start.
     const bool offset = ArcType == atCabExe && StartOffset > 0;
     if (offset) CabinetFileHandler().SetStartOffset(ArchiveFile, StartOffset);
-    struct ForgetOffset {
-        bool set;
-        std::string name;
-        ~ForgetOffset() {
-            if (set) CabinetFileHandler().SetStartOffset(name, 0);
-        }
-    } forget{offset, ArchiveFile};
+    const TScopeGuard forget([offset, name = ArchiveFile] {
+        if (offset) CabinetFileHandler().SetStartOffset(name, 0);
+    });
     if (!IsCabinet(ArchiveFile)) {
         RunFailed = true;
         ReportError(ArchiveFile, "", "", kMsgBadFileHeader);

@@ -3,6 +3,7 @@
 
 #include "archive/arxStreamDecompress.h"
 #include "archive/codecs/arxInflateCore.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -36,11 +37,7 @@ TDecodeResult TInflateMember::Decode(TMemberIo& io, bool deflate64) {
     const std::uint8_t* next = input_.data();
     std::int64_t avail = 0;
     bool inputEnded = false;
-    struct Taken {
-        TInflateMember& self;
-        TInflateCore* core;
-        ~Taken() { self.consumed_ = core->TotalIn; }
-    } taken{*this, core};
+    const TScopeGuard taken([this, core] { consumed_ = core->TotalIn; });
     while (outputLeft > 0) {
         if (io.Canceled()) return TDecodeResult::Canceled;
         if (avail == 0 && !inputEnded) {

@@ -13,9 +13,6 @@
 namespace sorvane {
 namespace {
 
-// The system's "normal" attribute, which the entry shows as none.
-constexpr std::uint32_t kNormalAttribute = 128;
-
 // atMsGZ: the archive header and its file records.
 constexpr std::int64_t kMsGzArchiveHeaderSize = 54;
 constexpr std::size_t kMsGzDirectoryOffset = 41;
@@ -41,7 +38,7 @@ std::string NameFromArchive(const std::string& archiveFile) {
 
 std::uint32_t ArchiveFileAttributes(const std::string& archiveFile) {
     const std::uint32_t attributes = ReadDosAttributes(archiveFile).value_or(0);
-    return attributes == kNormalAttribute ? 0 : attributes;
+    return attributes == kDosNormal ? 0 : attributes;
 }
 
 // CRC and original size from the trailer behind the data at `dataStart`;

@@ -10,6 +10,7 @@
 #include "archive/tar/arxUnTar.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 #include "platform/StreamFile.h"
 
 #include <algorithm>
@@ -196,15 +197,11 @@ void TUnGZip::ExtractMember(TArxBaseStream& stream, Kind kind, const TGzipHeader
     DropTemporary();
     mtime_ = kind == Kind::Gzip ? header.MTime : 0;
     dosDate_ = dosDate;
-    struct Restore {
-        TUnGZip& self;
-        bool translation;
-        ~Restore() {
-            self.AsciiTranslation = translation;
-            self.out_.reset();
-            self.DropTemporary();
-        }
-    } restore{*this, savedTranslation};
+    const TScopeGuard restore([this, savedTranslation] {
+        AsciiTranslation = savedTranslation;
+        out_.reset();
+        DropTemporary();
+    });
 
     Crc32.Start(0xFFFFFFFFu);
     crcWidth_ = kind == Kind::Gzip ? 32 : 0;

@@ -11,7 +11,6 @@ namespace sorvane {
 namespace {
 
 constexpr int kDirectoryMethodCode = 100;
-constexpr std::uint16_t kInternalAttr = 32;
 
 } // namespace
 
@@ -49,7 +48,7 @@ void TLhaWalk::Step(TArxon& arx) {
         entry.CompressMethod = static_cast<std::uint8_t>(method);
         entry.CompressMethodName = arx.GetMethodName(directory ? kDirectoryMethodCode : method, 0,
                                                      ArxMethodEntry{directory, 0});
-        entry.InternalAttr = kInternalAttr;
+        entry.InternalAttr = static_cast<std::uint16_t>(kDosArchive);
         entry.FileAttr = header.Attributes();
         if (directory) {
             entry.FileAttr |= kDosDirectory;

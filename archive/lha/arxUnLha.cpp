@@ -7,6 +7,7 @@
 #include "archive/codecs/arxLh1.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,10 +42,7 @@ void TUnLha::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     }
     list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        ~FreeList() { list.Done(); }
-    } freeList{list_};
+    const TScopeGuard freeList([this] { list_.Done(); });
 
     TArxBaseStream& stream = *InStream;
     const std::int64_t size = stream.Size();

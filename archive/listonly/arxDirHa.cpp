@@ -3,6 +3,7 @@
 
 #include "archive/arxGlobals.h"
 #include "archive/arxHelpers.h"
+#include "platform/FileAttributes.h"
 
 #include <string>
 
@@ -20,7 +21,6 @@ constexpr std::size_t kCrc = 10;
 constexpr std::size_t kTime = 14; // Unix seconds
 // Of a longer name the first bytes are kept.
 constexpr std::int64_t kMaxName = 4096;
-constexpr std::uint32_t kArchiveAttr = 32;
 
 } // namespace
 
@@ -56,7 +56,7 @@ void THaWalk::Step(TArxon& arx) {
         entry.Crc = GetLe32(h + kCrc);
         entry.CompressMethod = h[kType] & 0x0F;
         entry.CompressMethodName = GetMethodName(ArxArchiveType::Ha, entry.CompressMethod, 0);
-        entry.FileAttr = entry.InternalAttr = kArchiveAttr;
+        entry.FileAttr = entry.InternalAttr = kDosArchive;
         arx.ReportFile(entry);
     }
     if (arx.Walk.Ended) return;

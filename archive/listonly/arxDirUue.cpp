@@ -2,6 +2,7 @@
 #include "archive/listonly/arxDirUue.h"
 
 #include "archive/gzip/arxDirGzip.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::int64_t kScanSize = kArxonWorkBufferSize;
 constexpr std::size_t kMaxName = 255;
-constexpr std::uint32_t kArchiveAttr = 32;
 constexpr std::string_view kBegin = "begin ";
 
 } // namespace
@@ -47,7 +47,7 @@ void TUueWalk::SetUp(TArxon& arx) {
         TArxonEntry entry;
         entry.FileDate = ArchiveFileDate(arx);
         entry.PackedSize = entry.UnpackedSize = arx.Walk.StreamSize;
-        entry.FileAttr = entry.InternalAttr = kArchiveAttr;
+        entry.FileAttr = entry.InternalAttr = kDosArchive;
         entry.Offset = 0;
         arx.ReportFile(entry);
     }

@@ -7,6 +7,7 @@
 #include "archive/ace/arxAceHeader.h"
 #include "archive/arxCrc.h"
 #include "archive/codecs/arxAceLz77.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <array>
@@ -267,7 +268,7 @@ bool TEngine::Member(TAceMember& member, bool& cancelled) {
     current_ = member;
     partAt_ = member.DataPos;
     partLeft_ = member.PackedSize;
-    const bool folder = (member.Attributes & kAceFolderAttr) != 0;
+    const bool folder = (member.Attributes & kDosDirectory) != 0;
 
     if (operation_ == kAceOperationList) {
         if (State(kAceStateMemberStart, member) == kAceAnswerCancel) cancelled = true;

@@ -3,6 +3,7 @@
 
 #include "archive/arxGlobals.h"
 #include "archive/rar/arxRarHeader.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvane {
 
@@ -122,7 +123,7 @@ void TRarWalk::Report(TArxon& arx, const TRarBlock& block) {
     entry.CompressMethod = block.Method;
     entry.CompressMethodName =
         GetMethodName(ArxArchiveType::Rar, block.Method, 0, ArxMethodEntry{directory, 0});
-    entry.FileAttr = attributes | (directory ? kRarDirectoryAttr : 0);
+    entry.FileAttr = attributes | (directory ? kDosDirectory : 0);
     entry.InternalAttr = static_cast<std::uint16_t>(attributes);
     entry.UnpackedSize = block.Unpacked;
     // A member whose next part could not be had is listed without a packed size.

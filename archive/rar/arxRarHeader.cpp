@@ -172,11 +172,11 @@ bool RarHeaderCrcHolds(TArxByteSource& source, const TRarBlock& block) {
 
 std::uint32_t TRarBlock::Attributes() const {
     if (HostOs != kRarHostUnix) return StoredAttributes;
-    return (StoredAttributes & kUnixDirectoryMode) != 0 ? kRarDirectoryAttr : kDosArchive;
+    return (StoredAttributes & kUnixDirectoryMode) != 0 ? kDosDirectory : kDosArchive;
 }
 
 bool TRarBlock::Folder() const {
-    return (Attributes() & kRarDirectoryAttr) != 0 ||
+    return (Attributes() & kDosDirectory) != 0 ||
            (Flags & kFlagDirectoryMask) == kFlagDirectoryMask;
 }
 

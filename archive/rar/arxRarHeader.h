@@ -25,7 +25,6 @@ inline constexpr std::uint16_t kRarSplitAfter = 0x0002;
 inline constexpr std::uint16_t kRarEncrypted = 0x0004;
 inline constexpr std::uint16_t kRarEndNextVolume = 0x0001; // of the end block
 inline constexpr std::uint8_t kRarHostUnix = 3;
-inline constexpr std::uint32_t kRarDirectoryAttr = 0x10;
 
 // The main header: where the first block behind it begins.
 struct TRarMainHeader {

@@ -5,7 +5,9 @@
 #include "archive/arxHelpers.h"
 #include "archive/rar/arxRarHeader.h"
 #include "platform/DateTime.h"
+#include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -335,7 +337,7 @@ TUnRar::TRarMember TUnRar::MemberOf(TArxByteSource& source, const TRarBlock& blo
     }
     const std::uint32_t attr = block.Attributes() & 0xFFu;
     m.Directory = block.Folder();
-    m.Attr = attr | (m.Directory ? kRarDirectoryAttr : 0);
+    m.Attr = attr | (m.Directory ? kDosDirectory : 0);
     return m;
 }
 
@@ -554,13 +556,10 @@ int TUnRar::ProcessOne(const TRarEngine& engine, void* handle, const TRarMember&
 
 int TUnRar::ProcessMember(const TRarEngine& engine, void* handle, const TRarMember& member) {
     current_ = &member;
-    struct Forget {
-        TUnRar& self;
-        ~Forget() {
-            self.current_ = nullptr;
-            self.out_.reset();
-        }
-    } forget{*this};
+    const TScopeGuard forget([this] {
+        current_ = nullptr;
+        out_.reset();
+    });
     StoredName = member.Name;
     if (OutputMode == kOutputFiles) {
         SetCurrentFileName(member.Name);

@@ -4,6 +4,7 @@
 #include "archive/arxCrc.h"
 #include "archive/arxGlobals.h"
 #include "archive/arxHelpers.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 namespace sorvane {
 namespace {
 
-constexpr std::uint16_t kDirectoryAttr = 0x10;
 // Records about the next member or the archive that name nothing themselves:
 // GNU long link names, pax global headers, Solaris extended headers.
 constexpr char kMetaTypes[] = {kTarGnuLongLink, 'g', 'X'};
@@ -228,7 +228,8 @@ void TTarWalk::ReportMember(TArxon& arx, const std::uint8_t* header, std::uint64
             entry.CompressMethod = 0;
             entry.CompressMethodName =
                 GetMethodName(ArxArchiveType::Tar, 0, 0, ArxMethodEntry{directory, 0});
-            entry.FileAttr = entry.InternalAttr = directory ? kDirectoryAttr : 0;
+            entry.FileAttr = entry.InternalAttr =
+                static_cast<std::uint16_t>(directory ? kDosDirectory : 0);
             if (directory)
                 arx.ReportDir(entry, true);
             else

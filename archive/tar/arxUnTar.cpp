@@ -6,6 +6,7 @@
 #include "archive/tar/arxDirTar.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,10 +57,7 @@ void TUnTar::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     }
     members_.clear();
-    struct FreeList {
-        std::vector<TTarMember>& list;
-        ~FreeList() { list.clear(); }
-    } freeList{members_};
+    const TScopeGuard freeList([this] { members_.clear(); });
     Walk(*InStream);
     BytesRemaining = ArchiveTotal;
     for (const TTarMember& member : members_) {

@@ -185,7 +185,7 @@ void TZipWalk::CentralStep(TArxon& arx) {
     const TZipMemberFields& fields = record.Fields;
     const TZipExtraInfo& info = record.Info;
     anyEntry_ = true;
-    const bool directory = (record.ExternalAttr & kZipFolderAttr) != 0;
+    const bool directory = (record.ExternalAttr & kDosDirectory) != 0;
     // The high byte of "version made by" is the host; 3 is Unix.
     const TNameHost host =
         (fields.CreatorVersion >> 8) == kZipUnixHost ? TNameHost::Other : TNameHost::Dos;
@@ -204,8 +204,7 @@ void TZipWalk::CentralStep(TArxon& arx) {
     if (!arx.MatchSpecDirs()) return;
     TArxonEntry entry = MemberEntry(arx, fields, info);
     // Folders and volume labels have no method name.
-    if ((record.ExternalAttr & (kZipFolderAttr | kDosVolume)) != 0)
-        entry.CompressMethodName.clear();
+    if ((record.ExternalAttr & (kDosDirectory | kDosVolume)) != 0) entry.CompressMethodName.clear();
     entry.InternalAttr = record.InternalAttr;
     entry.FileAttr = record.ExternalAttr & 0xFFFFu;
     entry.Offset = static_cast<std::int64_t>(record.LocalOffset32) + arx.ZipOffsetShift;

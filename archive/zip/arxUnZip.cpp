@@ -14,9 +14,9 @@
 #include "platform/Directory.h"
 #include "platform/FileAttributes.h"
 #include "platform/Folders.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -136,19 +136,6 @@ constexpr std::int64_t kStep = 32768;
 // The most a Deflate stream can expand (a 258-byte match per two bits of
 // code, plus the block overhead): bounds a member whose sizes follow it.
 constexpr std::int64_t kDeflateMaxRatio = 1032;
-// The central header, the sizes, the attributes, then the time its extra
-// field stores (a byte saying whether it does, seconds, nanoseconds).
-constexpr std::size_t kPayloadTime = 46 + 16 + 4;
-constexpr std::size_t kPayloadHeader = kPayloadTime + 1 + 8 + 4;
-
-struct Record {
-    std::uint32_t Attr;
-    std::uint32_t Disk;
-    std::int64_t Offset;
-    std::int64_t DataPos; // found when the entry was listed; -1: read at extraction
-};
-static_assert(sizeof(Record) == 24);
-
 // The directory's digital signature record, which may follow its entries.
 constexpr std::uint32_t kZipDigitalSignature = 0x05054B50u;
 
@@ -168,16 +155,6 @@ std::int64_t Clamp64(std::uint64_t value) {
         std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max() / 4));
 }
 
-void PutU32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void PutU64(std::string& out, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // The DOS attributes of a member from its external attributes: a Unix-made
 // entry without DOS bits takes read-only from its owner's write permission.
 std::uint32_t MemberAttributes(std::uint32_t external, std::uint16_t creator) {
@@ -186,7 +163,7 @@ std::uint32_t MemberAttributes(std::uint32_t external, std::uint16_t creator) {
     if ((creator >> 8) == kZipUnixHost && mode != 0) {
         attr &= ~kDosReadOnly;
         if ((mode & 0200) == 0) attr |= kDosReadOnly;
-        if ((mode & 0170000) == 0040000) attr |= kZipFolderAttr;
+        if ((mode & 0170000) == 0040000) attr |= kDosDirectory;
     }
     return attr;
 }
@@ -231,15 +208,11 @@ void TUnZip::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     volumeCount_ = GetLe16(EndOfCentralDir.data() + 4) + 1;
     currentVolume_ = volumeCount_;
-    list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        TArxBlockSource& volume;
-        ~FreeList() {
-            list.Done();
-            volume.Reset(nullptr);
-        }
-    } freeList{list_, volume_};
+    members_.clear();
+    const TScopeGuard freeList([this] {
+        members_ = {};
+        volume_.Reset(nullptr);
+    });
     const bool spanned = ArcType == atZipDS || ArcType == atZipMV;
     listedOffsets_.clear();
     if (ZipHeaderFlags & kZipCentralFound) {
@@ -323,14 +296,14 @@ std::int64_t TUnZip::CollectCentral(TArxBaseStream& stream) {
         const TZipExtraInfo& info = central.Info;
         const TNameHost host = (creator >> 8) == kZipUnixHost ? TNameHost::Other : TNameHost::Dos;
         const std::string name = ZipMemberName(
-            central.RawName, info, (external & kZipFolderAttr) || (flags & kZipUtf8NameFlag), host,
+            central.RawName, info, (external & kDosDirectory) || (flags & kZipUtf8NameFlag), host,
             TranslateOemChar);
         const std::int64_t next = central.Next;
 
         if (MatchFileSpecDirs(name, FileSpec, ExclusionList, RecurseDirs)) {
-            Record record{MemberAttributes(external, creator),
-                          info.Disk + (ArcType == atZipDS ? 1u : 0u),
-                          Clamp64(info.LocalOffset) + ZipOffsetShift + correction, -1};
+            TListedMember record;
+            record.Disk = info.Disk + (ArcType == atZipDS ? 1u : 0u);
+            record.Offset = Clamp64(info.LocalOffset) + ZipOffsetShift + correction;
             bool found = true;
             if (!spanned) {
                 record.DataPos = ReadLocalHeader(stream, record.Offset, nullptr);
@@ -359,24 +332,22 @@ std::int64_t TUnZip::CollectCentral(TArxBaseStream& stream) {
             if (!found) {
                 ReportError(name, "", VolumeName, kMsgBadLocalOffset);
             } else {
-                std::string payload(reinterpret_cast<const char*>(h), sizeof h);
-                PutU64(payload, info.Packed);
-                PutU64(payload, info.Unpacked);
-                PutU32(payload, record.Attr);
-                const auto time = ZipMemberUnixTime(info, central.Fields.DosDate);
-                payload.push_back(time ? 1 : 0);
-                PutU64(payload, time ? static_cast<std::uint64_t>(time->Seconds) : 0);
-                PutU32(payload, time ? time->Nanoseconds : 0);
-                payload += name;
-                if (payload.size() <= 0xFFFF) {
-                    list_.AddItem(&record, payload.data(),
-                                  static_cast<std::uint16_t>(payload.size()));
-                    MaxFileDate = std::max(MaxFileDate, central.Fields.DosDate);
-                    const bool encrypted = (flags & kFlagEncrypted) != 0;
-                    const std::int64_t packed = Clamp64(info.Packed);
-                    ArchiveTotal += encrypted ? std::max<std::int64_t>(packed - 12, 0) : packed;
-                    FileTotal += Clamp64(info.Unpacked);
-                }
+                TZipHeader& header = record.Header;
+                header.Flags = flags;
+                header.Method = central.Fields.Method;
+                header.DosDate = central.Fields.DosDate;
+                header.Crc = central.Fields.Crc;
+                header.PackedSize = Clamp64(info.Packed);
+                header.UnpackedSize = Clamp64(info.Unpacked);
+                header.Attr = MemberAttributes(external, creator);
+                header.UnixTime = ZipMemberUnixTime(info, central.Fields.DosDate);
+                header.Name = name;
+                MaxFileDate = std::max(MaxFileDate, header.DosDate);
+                const bool encrypted = (flags & kFlagEncrypted) != 0;
+                ArchiveTotal += encrypted ? std::max<std::int64_t>(header.PackedSize - 12, 0)
+                                          : header.PackedSize;
+                FileTotal += header.UnpackedSize;
+                members_.push_back(std::move(record));
             }
         }
         const std::int64_t local = Clamp64(info.LocalOffset) + ZipOffsetShift + correction;
@@ -450,7 +421,7 @@ std::int64_t TUnZip::ReadLocalHeader(TArxBaseStream& stream, std::int64_t offset
                           TNameHost::Dos, TranslateOemChar);
         // A local header has no attributes: a name ending in a separator is a folder.
         header->Attr =
-            !header->Name.empty() && header->Name.back() == '\\' ? kZipFolderAttr : kDosArchive;
+            !header->Name.empty() && header->Name.back() == '\\' ? kDosDirectory : kDosArchive;
     }
     return local.DataPos;
 }
@@ -473,8 +444,9 @@ void TUnZip::CollectLocal(TArxBaseStream& stream) {
             break;
         }
         if (MatchFileSpecDirs(header.Name, FileSpec, ExclusionList, RecurseDirs)) {
-            const Record record{header.Attr, 1, pos, -1};
-            list_.AddRecord(&record);
+            TListedMember& record = members_.emplace_back();
+            record.Disk = 1;
+            record.Offset = pos;
             MaxFileDate = std::max(MaxFileDate, header.DosDate);
             const bool encrypted = (header.Flags & kFlagEncrypted) != 0;
             ArchiveTotal +=
@@ -607,11 +579,9 @@ void TUnZip::ReportWalkEnd(TArxBaseStream& stream, std::int64_t pos) {
                 "", cut ? kMsgReadError : kMsgBadFileHeader);
 }
 
-void TUnZip::ReportLostMembers(int first) {
-    for (int i = first; i < list_.Count; ++i) {
-        const std::string_view payload = list_.GetName(i);
-        if (payload.size() < kPayloadHeader) continue;
-        const std::string name(payload.substr(kPayloadHeader));
+void TUnZip::ReportLostMembers(std::size_t first) {
+    for (std::size_t i = first; i < members_.size(); ++i) {
+        const std::string& name = members_[i].Header.Name;
         // Folders are made when the run ends; only files are lost.
         if (!name.empty() && name.back() != '\\')
             ReportError(name, "not extracted: a volume is missing", VolumeName, kMsgReadError);
@@ -718,26 +688,11 @@ bool TUnZip::MoveToDisk(std::unique_ptr<TArxBaseStream>& stream, std::uint32_t d
 }
 
 void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
-    int current = 0;
-    for (int i = 0; i < list_.Count && !GetCancel(); ++i) {
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < members_.size() && !GetCancel(); ++i) {
         current = i;
-        Record record{};
-        std::memcpy(&record, list_.GetItem(i), sizeof record);
-        const std::string_view payload = list_.GetName(i);
-        if (payload.size() < kPayloadHeader) continue;
-        const auto* h = reinterpret_cast<const std::uint8_t*>(payload.data());
-        TZipHeader header;
-        header.Flags = GetLe16(h + 8);
-        header.Method = GetLe16(h + 10);
-        header.DosDate = GetLe32(h + 12);
-        header.Crc = GetLe32(h + 16);
-        header.PackedSize = Clamp64(GetLe64(h + 46));
-        header.UnpackedSize = Clamp64(GetLe64(h + 54));
-        header.Attr = GetLe32(h + 62);
-        if (h[kPayloadTime] != 0)
-            header.UnixTime = TZipUnixTime{static_cast<std::int64_t>(GetLe64(h + kPayloadTime + 1)),
-                                           GetLe32(h + kPayloadTime + 9)};
-        header.Name.assign(payload.substr(kPayloadHeader));
+        TListedMember& record = members_[i];
+        TZipHeader& header = record.Header;
         if (!MoveToDisk(stream, record.Disk) || !stream) break;
         // The local header was read when the entry was listed, but in a set
         // of volumes, whose volume is opened only now.
@@ -759,9 +714,8 @@ void TUnZip::ExtractCentralList(std::unique_ptr<TArxBaseStream>& stream) {
 }
 
 void TUnZip::ExtractLocalList(std::unique_ptr<TArxBaseStream>& stream) {
-    for (int i = 0; i < list_.Count && !GetCancel(); ++i) {
-        Record record{};
-        std::memcpy(&record, list_.GetItem(i), sizeof record);
+    for (std::size_t i = 0; i < members_.size() && !GetCancel(); ++i) {
+        const TListedMember& record = members_[i];
         if (ArcType == atZipDS && i == 0 && !MoveToDisk(stream, record.Disk)) break;
         if (!stream) break;
         TZipHeader header;
@@ -780,15 +734,12 @@ void TUnZip::ExtractLocalList(std::unique_ptr<TArxBaseStream>& stream) {
 void TUnZip::ExtractMember(std::unique_ptr<TArxBaseStream>& stream, std::int64_t dataPos,
                            TZipHeader& header, bool localOnly) {
     current_ = &header;
-    struct Forget {
-        const TZipHeader*& current;
-        ~Forget() { current = nullptr; }
-    } forget{current_};
+    const TScopeGuard forget([this] { current_ = nullptr; });
     StoredName = header.Name;
     if (JarNaming())
         header.Attr =
-            !header.Name.empty() && header.Name.back() != '\\' ? kDosArchive : kZipFolderAttr;
-    const bool folder = (header.Attr & kZipFolderAttr) != 0;
+            !header.Name.empty() && header.Name.back() != '\\' ? kDosArchive : kDosDirectory;
+    const bool folder = (header.Attr & kDosDirectory) != 0;
     SetCurrentFileName(header.Name);
     if (CurrentNameRefused) return; // reported; nothing leaves ExtractDir
     MemberEncrypted = false;

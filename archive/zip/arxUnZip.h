@@ -5,7 +5,6 @@
 #pragma once
 
 #include "archive/arxByteSource.h"
-#include "archive/arxHeaderList.h"
 #include "archive/arxSpan.h"
 #include "archive/arxUnBase.h"
 #include "archive/codecs/arxInflate64.h"
@@ -87,7 +86,7 @@ private:
     void ReportWalkEnd(TArxBaseStream& stream, std::int64_t pos);
     // Members of a split set that a missing volume takes with it: each file
     // is reported by its name, from list entry `first` on.
-    void ReportLostMembers(int first);
+    void ReportLostMembers(std::size_t first);
     // Opens volume `number` (0-based) of a split set; a missing one is
     // remembered (volumeMissing_).
     bool OpenSplitVolume(std::unique_ptr<TArxBaseStream>& stream, int& number);
@@ -128,7 +127,15 @@ private:
     // The local header last read, its name and extra field kept for the next.
     TZipLocalRecord local_;
 
-    TUnBaseHeaderObj list_;
+    // A member the run extracts, as the walk of the headers listed it.
+    struct TListedMember {
+        // From the central entry; a local run reads its local header again.
+        TZipHeader Header;
+        std::uint32_t Disk = 0;    // split sets: 0-based volume; spanned: 1-based disk
+        std::int64_t Offset = 0;   // its local header
+        std::int64_t DataPos = -1; // found when it was listed; -1: read at extraction
+    };
+    std::vector<TListedMember> members_;
     const TZipHeader* current_ = nullptr;
     std::int32_t currentVolume_ = 0; // split sets: 1-based number of the open volume
     std::int32_t volumeCount_ = 0;

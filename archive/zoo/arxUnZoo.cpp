@@ -6,6 +6,7 @@
 #include "archive/codecs/arxLzhStatic.h"
 #include "archive/codecs/arxZooLzw.h"
 #include "platform/FileAttributes.h"
+#include "platform/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +14,6 @@
 
 namespace sorvane {
 namespace {
-
-constexpr std::uint32_t kEntryAttr = 128;
 
 struct Record {
     std::uint32_t Attr;
@@ -40,10 +39,7 @@ void TUnZoo::ExtractFiles(std::unique_ptr<TArxBaseStream>& InStream, int) {
         return;
     }
     list_.Init(sizeof(Record));
-    struct FreeList {
-        TUnBaseHeaderObj& list;
-        ~FreeList() { list.Done(); }
-    } freeList{list_};
+    const TScopeGuard freeList([this] { list_.Done(); });
     Timer.Pause();
     try {
         Walk(*InStream);
@@ -84,7 +80,7 @@ void TUnZoo::Walk(TArxBaseStream& stream) {
             break;
         }
         if (!entry.Deleted && MatchFileSpecDirs(entry.Name, FileSpec, ExclusionList, RecurseDirs)) {
-            const Record record{kEntryAttr, 0, pos};
+            const Record record{kDosNormal, 0, pos};
             list_.AddRecord(&record);
             ArchiveTotal += entry.PackedSize;
             FileTotal += entry.UnpackedSize;

@@ -2,6 +2,8 @@
 // files, folders and nested entries; and the media kind of a file by extension.
 #pragma once
 
+#include "platform/FileAttributes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,13 +12,13 @@ namespace sorvane {
 
 // File attribute bits, as the platform layer reports them.
 enum FileAttribute : std::uint32_t {
-    kAttrReadOnly = 0x0001,
-    kAttrHidden = 0x0002,
-    kAttrSystem = 0x0004,
-    kAttrDirectory = 0x0010,
-    kAttrArchive = 0x0020,
+    kAttrReadOnly = kDosReadOnly,
+    kAttrHidden = kDosHidden,
+    kAttrSystem = kDosSystem,
+    kAttrDirectory = kDosDirectory,
+    kAttrArchive = kDosArchive,
     kAttrTemporary = 0x0100, // sets the "T" slot of the extended code
-    kAttrCompressed = 0x0800,
+    kAttrCompressed = kDosCompressed,
     kAttrOffline = 0x1000,
 };
 

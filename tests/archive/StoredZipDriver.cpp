@@ -3,6 +3,7 @@
 
 #include "archive/arxCrc.h"
 #include "archive/arxHelpers.h"
+#include "platform/FileAttributes.h"
 
 namespace sorvane::test {
 namespace {
@@ -110,17 +111,24 @@ bool TStoredZipDriver::CheckPassword(std::uint8_t* Header12) {
 }
 
 std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::vector<StoredZipMember> plain;
+    for (const auto& [name, text] : members)
+        plain.push_back({name, text, "", ""});
+    return MakeStoredZipMembers(plain);
+}
+
+std::string MakeStoredZipMembers(const std::vector<StoredZipMember>& members) {
     constexpr std::uint32_t kDate =
         (((2020 - 1980) << 9 | 5 << 5 | 6) << 16) | (7 << 11 | 8 << 5 | 9 / 2);
     std::string archive, directory;
     for (const auto& member : members) {
-        const std::string& name = member.first;
-        const std::string& text = member.second;
+        const std::string& name = member.name;
+        const std::string& text = member.text;
         std::uint32_t crc = 0xFFFFFFFFu;
         UpdateCrc32(text.data(), text.size(), crc);
         crc = ~crc;
         const auto offset = static_cast<std::uint32_t>(archive.size());
-        auto common = [&](std::string& out) {
+        auto common = [&](std::string& out, std::size_t extraLength) {
             PutLe(out, 10, 2);                                      // version needed
             PutLe(out, 0, 2);                                       // flags
             PutLe(out, 0, 2);                                       // method: stored
@@ -129,20 +137,20 @@ std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>
             PutLe(out, static_cast<std::uint32_t>(text.size()), 4); // packed size
             PutLe(out, static_cast<std::uint32_t>(text.size()), 4); // unpacked size
             PutLe(out, static_cast<std::uint32_t>(name.size()), 2); // name length
-            PutLe(out, 0, 2);                                       // extra length
+            PutLe(out, static_cast<std::uint32_t>(extraLength), 2); // extra length
         };
         PutLe(archive, kLocalSignature, 4);
-        common(archive);
+        common(archive, 0);
         archive += name + text;
         PutLe(directory, kCentralSignature, 4);
         PutLe(directory, 20, 2); // version made by
-        common(directory);
-        PutLe(directory, 0, 2);    // comment length
-        PutLe(directory, 0, 2);    // disk number
-        PutLe(directory, 0, 2);    // internal attributes
-        PutLe(directory, 0x20, 4); // external attributes: archive
+        common(directory, member.centralExtra.size());
+        PutLe(directory, static_cast<std::uint32_t>(member.comment.size()), 2); // comment length
+        PutLe(directory, 0, 2);                                                 // disk number
+        PutLe(directory, 0, 2);           // internal attributes
+        PutLe(directory, kDosArchive, 4); // external attributes
         PutLe(directory, offset, 4);
-        directory += name;
+        directory += name + member.centralExtra + member.comment;
     }
     const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
     archive += directory;

@@ -39,4 +39,11 @@ private:
 // attributes 0x20, one fixed date), for hostile-name tests.
 std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& members);
 
+// A stored member whose central entry holds an extra field and a comment of
+// its own (its local header has none), for MakeStoredZipMembers.
+struct StoredZipMember {
+    std::string name, text, centralExtra, comment;
+};
+std::string MakeStoredZipMembers(const std::vector<StoredZipMember>& members);
+
 } // namespace sorvane::test

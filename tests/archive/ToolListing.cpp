@@ -1,18 +1,14 @@
 // The archivers' listings read back field by field.
 #include "tests/archive/ToolListing.h"
 
+#include "platform/FileAttributes.h"
+
 #include <array>
 #include <regex>
 #include <sstream>
 
 namespace sorvane::test {
 namespace {
-
-constexpr std::uint32_t kReadOnly = 0x01;
-constexpr std::uint32_t kHidden = 0x02;
-constexpr std::uint32_t kSystem = 0x04;
-constexpr std::uint32_t kDirectory = 0x10;
-constexpr std::uint32_t kArchive = 0x20;
 
 int Month(const std::string& name) {
     static const std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -44,9 +40,9 @@ void SetTimeOrYear(ToolEntry& entry, const std::string& text) {
 
 // A Unix mode string: the folder type and the owner's write permission.
 void SetUnixMode(ToolEntry& entry, const std::string& mode) {
-    entry.KnownAttr = kDirectory | kReadOnly;
+    entry.KnownAttr = kDosDirectory | kDosReadOnly;
     entry.Dir = mode[0] == 'd';
-    entry.Attr = (entry.Dir ? kDirectory : 0) | (mode[2] == 'w' ? 0 : kReadOnly);
+    entry.Attr = (entry.Dir ? kDosDirectory : 0) | (mode[2] == 'w' ? 0 : kDosReadOnly);
 }
 
 bool ParseLine(const std::string& line, const std::string& previous, ToolEntry& e) {
@@ -65,11 +61,11 @@ bool ParseLine(const std::string& line, const std::string& previous, ToolEntry& 
         const std::string mode = m[1];
         if (m[2] == "fat" && mode.size() == 7) {
             // drwxahs
-            e.KnownAttr = kDirectory | kReadOnly | kArchive | kHidden | kSystem;
+            e.KnownAttr = kDosDirectory | kDosReadOnly | kDosArchive | kDosHidden | kDosSystem;
             e.Dir = mode[0] == 'd';
-            e.Attr = (e.Dir ? kDirectory : 0) | (mode[2] == 'w' ? 0 : kReadOnly) |
-                     (mode[4] == 'a' ? kArchive : 0) | (mode[5] == 'h' ? kHidden : 0) |
-                     (mode[6] == 's' ? kSystem : 0);
+            e.Attr = (e.Dir ? kDosDirectory : 0) | (mode[2] == 'w' ? 0 : kDosReadOnly) |
+                     (mode[4] == 'a' ? kDosArchive : 0) | (mode[5] == 'h' ? kDosHidden : 0) |
+                     (mode[6] == 's' ? kDosSystem : 0);
         } else if (mode.size() == 10) {
             SetUnixMode(e, mode);
         }
@@ -81,8 +77,8 @@ bool ParseLine(const std::string& line, const std::string& previous, ToolEntry& 
     if (std::regex_match(line, m, kLsar)) {
         e.Name = m[8];
         e.Dir = m[1].str()[0] == 'D';
-        e.KnownAttr = kDirectory;
-        e.Attr = e.Dir ? kDirectory : 0;
+        e.KnownAttr = kDosDirectory;
+        e.Attr = e.Dir ? kDosDirectory : 0;
         if (m[2].str()[0] != '-') e.Size = std::stoll(m[2]);
         e.Year = std::stoi(m[3]);
         e.Month = std::stoi(m[4]);
@@ -135,9 +131,9 @@ bool ParseLine(const std::string& line, const std::string& previous, ToolEntry& 
         if (mode[0] != '[')
             SetUnixMode(e, mode);
         else {
-            e.KnownAttr = kDirectory;
+            e.KnownAttr = kDosDirectory;
             e.Dir = m[4] == "-lhd-";
-            e.Attr = e.Dir ? kDirectory : 0;
+            e.Attr = e.Dir ? kDosDirectory : 0;
         }
         return true;
     }
@@ -163,11 +159,11 @@ bool ParseLine(const std::string& line, const std::string& previous, ToolEntry& 
         e.Day = std::stoi(m[3]);
         SetTime(e, m[4], m[5], m[6]);
         const std::string attr = m[7];
-        e.KnownAttr = kDirectory | kReadOnly | kHidden | kSystem | kArchive;
+        e.KnownAttr = kDosDirectory | kDosReadOnly | kDosHidden | kDosSystem | kDosArchive;
         e.Dir = attr[0] == 'D';
-        e.Attr = (e.Dir ? kDirectory : 0) | (attr[1] == 'R' ? kReadOnly : 0) |
-                 (attr[2] == 'H' ? kHidden : 0) | (attr[3] == 'S' ? kSystem : 0) |
-                 (attr[4] == 'A' ? kArchive : 0);
+        e.Attr = (e.Dir ? kDosDirectory : 0) | (attr[1] == 'R' ? kDosReadOnly : 0) |
+                 (attr[2] == 'H' ? kDosHidden : 0) | (attr[3] == 'S' ? kDosSystem : 0) |
+                 (attr[4] == 'A' ? kDosArchive : 0);
         e.Size = std::stoll(m[8]);
         if (m[9].length() != 0) e.Packed = std::stoll(m[9]);
         return true;

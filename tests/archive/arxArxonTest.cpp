@@ -16,6 +16,7 @@
 #include "archive/tar/arxUnTar.h"
 #include "archive/zip/arxUnZip.h"
 #include "archive/zoo/arxUnZoo.h"
+#include "platform/FileAttributes.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/ToolListing.h"
 
@@ -147,7 +148,6 @@ void PrintTo(const FixtureCase& c, std::ostream* out) {
 }
 
 constexpr DateTime kStamp{2021, 3, 4, 5, 6, 8};
-constexpr std::uint32_t kDir = 0x10;
 
 // Lists `file` and checks that it gave exactly `members`, in their order.
 void ExpectListsEveryMember(const std::string& file, const std::vector<Member>& members,
@@ -203,73 +203,73 @@ TEST_P(ArxonFixtureTest, ListsEveryMember) {
 // their 12-byte cipher header; folders only with ShowEmptyDirs.
 const FixtureCase kZipCases[] = {
     {"zip/stored.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDosDirectory}}},
     {"zip/deflated.zip",
-     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDosDirectory}}},
     {"zip/encrypted-stored.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDir}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDosDirectory}},
      false,
      false,
      12},
     {"zip/encrypted-deflated.zip",
-     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDir}},
+     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDosDirectory}},
      false,
      false,
      12},
     {"zip/zip64.zip",
-     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDosDirectory}}},
     {"zip/bzip2.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 155, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 155, kStamp, 0, kDosDirectory}}},
     {"zip/deflate64.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 96, kStamp, 0, kDosDirectory}}},
     {"zip/lzma.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 106, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 106, kStamp, 0, kDosDirectory}}},
     {"zip/ppmd.zip",
-     {{"alpha.txt", "alpha.txt", 54, 50, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 92, kStamp, 0, kDir}}},
-    {"zip/comment.zip", {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 50, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 92, kStamp, 0, kDosDirectory}}},
+    {"zip/comment.zip", {{"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDosDirectory}}},
     {"zip/junk-prefix.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDosDirectory}}},
     {"zip/zero-prefix.zip",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, 0, kDosDirectory}}},
     // A UTF-8 name (flag bit 11) is kept as stored, not read as code page 437.
     {"zip/utf8-name.zip",
      {{"caf\xC3\xA9-\xC3\xB1"
        "and\xC3\xBA.txt",
        "caf\xC3\xA9-\xC3\xB1"
        "and\xC3\xBA.txt",
-       22, 22, kStamp, 0, kDir}}},
-    {"zip/split.zip", {{"random.bin", "random.bin", 70000, 70000, kStamp, 0, kDir}}},
+       22, 22, kStamp, 0, kDosDirectory}}},
+    {"zip/split.zip", {{"random.bin", "random.bin", 70000, 70000, kStamp, 0, kDosDirectory}}},
     // The first volume of a split set: its only member goes on in the next one.
-    {"zip/split.z01", {{"random.bin", "random.bin", 70000, 70000, kStamp, 0, kDir}}},
+    {"zip/split.z01", {{"random.bin", "random.bin", 70000, 70000, kStamp, 0, kDosDirectory}}},
     {"zip/folders.zip",
-     {{"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDir},
-      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDir}}},
+     {{"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDosDirectory},
+      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDosDirectory}}},
     {"zip/folders.zip",
-     {{"docs\\", "docs/", 0, 0, kStamp, kDir, 0},
-      {"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDir},
-      {"docs\\sub\\", "docs/sub/", 0, 0, kStamp, kDir, 0},
-      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDir}},
+     {{"docs\\", "docs/", 0, 0, kStamp, kDosDirectory, 0},
+      {"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDosDirectory},
+      {"docs\\sub\\", "docs/sub/", 0, 0, kStamp, kDosDirectory, 0},
+      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDosDirectory}},
      true},
     // The jar tool sets no directory attribute: its folder entries are files.
     {"zip/x.jar",
-     {{"META-INF\\", "META-INF/", 0, 2, kStamp, 0, kDir},
-      {"META-INF\\MANIFEST.MF", "META-INF/MANIFEST.MF", 55, 56, kStamp, 0, kDir},
-      {"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDir},
-      {"docs\\", "docs/", 0, 0, kStamp, 0, kDir},
-      {"docs\\sub\\", "docs/sub/", 0, 0, kStamp, 0, kDir},
-      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 24, kStamp, 0, kDir},
-      {"docs\\top.txt", "docs/top.txt", 24, 26, kStamp, 0, kDir}}},
+     {{"META-INF\\", "META-INF/", 0, 2, kStamp, 0, kDosDirectory},
+      {"META-INF\\MANIFEST.MF", "META-INF/MANIFEST.MF", 55, 56, kStamp, 0, kDosDirectory},
+      {"alpha.txt", "alpha.txt", 54, 52, kStamp, 0, kDosDirectory},
+      {"docs\\", "docs/", 0, 0, kStamp, 0, kDosDirectory},
+      {"docs\\sub\\", "docs/sub/", 0, 0, kStamp, 0, kDosDirectory},
+      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 24, kStamp, 0, kDosDirectory},
+      {"docs\\top.txt", "docs/top.txt", 24, 26, kStamp, 0, kDosDirectory}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Zip, ArxonFixtureTest, ::testing::ValuesIn(kZipCases));
@@ -278,29 +278,30 @@ INSTANTIATE_TEST_SUITE_P(Zip, ArxonFixtureTest, ::testing::ValuesIn(kZipCases));
 // stored access mode.
 const FixtureCase kArjCases[] = {
     {"arj/method0.arj",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/method1.arj",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 98, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 98, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/method2.arj",
-     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, -1, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, -1, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/method3.arj",
-     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, -1, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, -1, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/method4.arj",
-     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, -1, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, -1, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, -1, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/garbled.arj",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 98, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 98, kStamp, kDosArchive, kDosDirectory}}},
     {"arj/unix-host.arj",
-     {{"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDir},
-      {"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDir}}},
+     {{"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kStamp, 0, kDosDirectory},
+      {"docs\\top.txt", "docs/top.txt", 24, 24, kStamp, 0, kDosDirectory}}},
     // The last volume: its member goes on from the volume before, but the
     // volume's archive header carries no volume flag.
-    {"arj/multivol.a02", {{"random.bin", "random.bin", 5432, 5432, kStamp, 0x20, kDir}}},
+    {"arj/multivol.a02",
+     {{"random.bin", "random.bin", 5432, 5432, kStamp, kDosArchive, kDosDirectory}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arj, ArxonFixtureTest, ::testing::ValuesIn(kArjCases));
@@ -308,14 +309,14 @@ INSTANTIATE_TEST_SUITE_P(Arj, ArxonFixtureTest, ::testing::ValuesIn(kArjCases));
 // ARC and PAK: ARC files carry the archive attribute.
 const FixtureCase kArcCases[] = {
     {"arc/stored.arc",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"arc/crunched.arc",
-     {{"beta.txt", "beta.txt", 708, 293, kStamp, 0x20, kDir},
-      {"gamma.txt", "gamma.txt", 732, 317, kStamp, 0x20, kDir}}},
+     {{"beta.txt", "beta.txt", 708, 293, kStamp, kDosArchive, kDosDirectory},
+      {"gamma.txt", "gamma.txt", 732, 317, kStamp, kDosArchive, kDosDirectory}}},
     {"arc/squashed.arc",
-     {{"beta.txt", "beta.txt", 708, 292, kStamp, 0x20, kDir},
-      {"gamma.txt", "gamma.txt", 732, 316, kStamp, 0x20, kDir}}},
+     {{"beta.txt", "beta.txt", 708, 292, kStamp, kDosArchive, kDosDirectory},
+      {"gamma.txt", "gamma.txt", 732, 316, kStamp, kDosArchive, kDosDirectory}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arc, ArxonFixtureTest, ::testing::ValuesIn(kArcCases));
@@ -323,33 +324,34 @@ INSTANTIATE_TEST_SUITE_P(Arc, ArxonFixtureTest, ::testing::ValuesIn(kArcCases));
 // The synthetic archives a Debian tool lists (unace, arj, lsar, nomarch).
 const FixtureCase kSynthListedCases[] = {
     {"synth/stored.ace",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/scan-ace.exe",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/scan-arj.exe",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/arj-at-image-end.exe",
-     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, 0x20, kDir},
-      {"beta.txt", "beta.txt", 708, 708, kStamp, 0x20, kDir}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"beta.txt", "beta.txt", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/pak-distilled.pak",
-     {{"EMPTY.TXT", "EMPTY.TXT", 0, 0, kStamp, 0x20, kDir},
-      {"ALPHA.TXT", "ALPHA.TXT", 54, 54, kStamp, 0x20, kDir}}},
+     {{"EMPTY.TXT", "EMPTY.TXT", 0, 0, kStamp, kDosArchive, kDosDirectory},
+      {"ALPHA.TXT", "ALPHA.TXT", 54, 54, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/pak-sfx-8601.exe",
-     {{"EMPTY.TXT", "EMPTY.TXT", 0, 0, kStamp, 0x20, kDir},
-      {"ALPHA.TXT", "ALPHA.TXT", 54, 54, kStamp, 0x20, kDir}}},
+     {{"EMPTY.TXT", "EMPTY.TXT", 0, 0, kStamp, kDosArchive, kDosDirectory},
+      {"ALPHA.TXT", "ALPHA.TXT", 54, 54, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/arc-sfx-6674.exe",
-     {{"CRUNCH.TXT", "crunch.txt", 34, 40, kStamp, 0x20, kDir},
-      {"ALPHA.TXT", "alpha.txt", 54, 54, kStamp, 0x20, kDir}},
+     {{"CRUNCH.TXT", "crunch.txt", 34, 40, kStamp, kDosArchive, kDosDirectory},
+      {"ALPHA.TXT", "alpha.txt", 54, 54, kStamp, kDosArchive, kDosDirectory}},
      false,
      true},
     // A method-30 folder: its members are named with its path.
-    {"synth/arc-folder.arc", {{"SUB\\X.TXT", "SUB/X.TXT", 54, 54, kStamp, 0x20, kDir}}},
     {"synth/arc-folder.arc",
-     {{"SUB\\", "SUB/", 0, 0, kStamp, kDir, 0},
-      {"SUB\\X.TXT", "SUB/X.TXT", 54, 54, kStamp, 0x20, kDir}},
+     {{"SUB\\X.TXT", "SUB/X.TXT", 54, 54, kStamp, kDosArchive, kDosDirectory}}},
+    {"synth/arc-folder.arc",
+     {{"SUB\\", "SUB/", 0, 0, kStamp, kDosDirectory, 0},
+      {"SUB\\X.TXT", "SUB/X.TXT", 54, 54, kStamp, kDosArchive, kDosDirectory}},
      true},
 };
 
@@ -375,11 +377,11 @@ TEST_P(ArxonSynthTest, ListsEveryMember) {
 
 const SynthCase kSynthCases[] = {
     {"synth/stored.bh",
-     {{"ALPHA.TXT", "", 54, 54, kStamp, 0x20, kDir},
-      {"BETA.TXT", "", 708, 708, kStamp, 0x20, kDir}}},
+     {{"ALPHA.TXT", "", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"BETA.TXT", "", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
     {"synth/scan-bh.exe",
-     {{"ALPHA.TXT", "", 54, 54, kStamp, 0x20, kDir},
-      {"BETA.TXT", "", 708, 708, kStamp, 0x20, kDir}}},
+     {{"ALPHA.TXT", "", 54, 54, kStamp, kDosArchive, kDosDirectory},
+      {"BETA.TXT", "", 708, 708, kStamp, kDosArchive, kDosDirectory}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Synth, ArxonSynthTest, ::testing::ValuesIn(kSynthCases));
@@ -391,7 +393,7 @@ constexpr std::uint32_t kStampDos = 0x526428C4u; // 2021-03-04 05:06:08
 
 struct ZipSpec {
     ZipSpec(std::string name, std::string data, std::uint16_t flags = 0,
-            std::uint32_t externalAttr = 0x20)
+            std::uint32_t externalAttr = kDosArchive)
         : Name(std::move(name)), Data(std::move(data)), Flags(flags), ExternalAttr(externalAttr) {}
     std::string Name;
     std::string Data;
@@ -507,7 +509,8 @@ TEST_F(ArxonZipBuiltTest, EncryptedMembersLoseTheirCipherHeader) {
 }
 
 TEST_F(ArxonZipBuiltTest, DirectoryEntriesOnlyWithShowEmptyDirs) {
-    const std::vector<ZipSpec> members = {{"dir/sub/", "", 0, 0x10}, {"dir/sub/a.txt", "abc"}};
+    const std::vector<ZipSpec> members = {{"dir/sub/", "", 0, kDosDirectory},
+                                          {"dir/sub/a.txt", "abc"}};
     const Listing hidden = List(members);
     ASSERT_EQ(hidden.Entries.size(), 1u);
     EXPECT_EQ(hidden.Entries[0].Name, "dir\\sub\\a.txt");

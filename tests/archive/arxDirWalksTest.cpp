@@ -147,16 +147,14 @@ void PrintTo(const FixtureCase& c, std::ostream* out) {
 
 // 2021-03-04 05:06:08, the time of every fixture member.
 constexpr DateTime kStamp{2021, 3, 4, 5, 6, 8};
-constexpr std::uint32_t kDir = 0x10;
-constexpr std::uint32_t kArchive = 0x20;
 constexpr std::uint32_t kFileAttr = 0xFFFFFFFF;
 // The two stored members of the synthetic fixtures, with the archive
 // attribute: as a Debian tool lists them, and (HA, the InstallShield-style
 // archive) where no tool reads the format.
-const std::vector<Member> kSynthArchivePair = {{"alpha.txt", "alpha.txt", 54, 54, kArchive},
-                                               {"beta.txt", "beta.txt", 708, 708, kArchive}};
-const std::vector<Member> kUnlistedArchivePair = {{"alpha.txt", "", 54, 54, kArchive},
-                                                  {"beta.txt", "", 708, 708, kArchive}};
+const std::vector<Member> kSynthArchivePair = {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+                                               {"beta.txt", "beta.txt", 708, 708, kDosArchive}};
+const std::vector<Member> kUnlistedArchivePair = {{"alpha.txt", "", 54, 54, kDosArchive},
+                                                  {"beta.txt", "", 708, 708, kDosArchive}};
 
 class DirWalkFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -220,7 +218,7 @@ TEST_P(DirWalkFixtureTest, ListsEveryMember) {
         const std::uint32_t attr =
             m.Attr == kFileAttr ? ReadDosAttributes(path).value_or(0) : m.Attr;
         EXPECT_EQ(got.Attr, attr) << m.Name;
-        if ((attr & kDir) == 0) total += size;
+        if ((attr & kDosDirectory) == 0) total += size;
     }
     EXPECT_EQ(run.TotalUnpacked, total);
 }
@@ -240,7 +238,7 @@ const FixtureCase kTarCases[] = {
      atTar,
      {{"alpha.txt", "alpha.txt", 54, 54, 0},
       {"docs\\top.txt", "docs/top.txt", 24, 24, 0},
-      {"docs\\sub\\", "docs/sub/", 0, 0, kDir},
+      {"docs\\sub\\", "docs/sub/", 0, 0, kDosDirectory},
       {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, 0}},
      DateFrom::Table,
      true},
@@ -294,11 +292,11 @@ INSTANTIATE_TEST_SUITE_P(Gzip, DirWalkFixtureTest, ::testing::ValuesIn(kGzipCase
 const FixtureCase kUueCases[] = {
     {"uue/begin-644.uue",
      atUUE,
-     {{"beta.txt", "beta.txt", -1, -1, kArchive, false}},
+     {{"beta.txt", "beta.txt", -1, -1, kDosArchive, false}},
      DateFrom::ArchiveFile},
     {"uue/mail-text.uue",
      atUUE,
-     {{"beta.txt", "beta.txt", -1, -1, kArchive, false}},
+     {{"beta.txt", "beta.txt", -1, -1, kDosArchive, false}},
      DateFrom::ArchiveFile},
     // The base64 form is not taken for a uuencoded file.
     {"uue/base64.uue", atNA, {}},
@@ -310,18 +308,18 @@ INSTANTIATE_TEST_SUITE_P(Uue, DirWalkFixtureTest, ::testing::ValuesIn(kUueCases)
 // LHA: header levels 0 to 2; packed sizes without the extended headers;
 // folders from the folder extended header, listed only with ShowEmptyDirs
 // and given the directory attribute besides their stored one.
-const std::vector<Member> kLhaStored = {{"alpha.txt", "alpha.txt", 54, 54, kArchive},
-                                        {"beta.txt", "beta.txt", 708, 708, kArchive}};
-const std::vector<Member> kLhaPacked = {{"alpha.txt", "alpha.txt", 54, 53, kArchive},
-                                        {"beta.txt", "beta.txt", 708, 91, kArchive}};
+const std::vector<Member> kLhaStored = {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+                                        {"beta.txt", "beta.txt", 708, 708, kDosArchive}};
+const std::vector<Member> kLhaPacked = {{"alpha.txt", "alpha.txt", 54, 53, kDosArchive},
+                                        {"beta.txt", "beta.txt", 708, 91, kDosArchive}};
 const std::vector<Member> kLhaFolders = {
-    {"docs\\top.txt", "docs/top.txt", 24, 24, kArchive},
-    {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kArchive}};
+    {"docs\\top.txt", "docs/top.txt", 24, 24, kDosArchive},
+    {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kDosArchive}};
 const std::vector<Member> kLhaFoldersShown = {
-    {"docs\\", "docs/", 0, 0, kDir | kArchive},
-    {"docs\\top.txt", "docs/top.txt", 24, 24, kArchive},
-    {"docs\\sub\\", "docs/sub/", 0, 0, kDir | kArchive},
-    {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kArchive}};
+    {"docs\\", "docs/", 0, 0, kDosDirectory | kDosArchive},
+    {"docs\\top.txt", "docs/top.txt", 24, 24, kDosArchive},
+    {"docs\\sub\\", "docs/sub/", 0, 0, kDosDirectory | kDosArchive},
+    {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kDosArchive}};
 const std::vector<Member> kSynthPair = {{"alpha.txt", "alpha.txt", 54, 54, 0},
                                         {"beta.txt", "beta.txt", 708, 708, 0}};
 const FixtureCase kLhaCases[] = {
@@ -346,22 +344,24 @@ INSTANTIATE_TEST_SUITE_P(Lha, DirWalkFixtureTest, ::testing::ValuesIn(kLhaCases)
 const FixtureCase kCabCases[] = {
     {"cab/stored.cab",
      atCab,
-     {{"alpha.txt", "alpha.txt", 54, 54, kArchive}, {"beta.txt", "beta.txt", 708, 708, kArchive}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+      {"beta.txt", "beta.txt", 708, 708, kDosArchive}}},
     {"cab/mszip.cab",
      atCab,
-     {{"alpha.txt", "alpha.txt", 54, 54, kArchive}, {"beta.txt", "beta.txt", 708, 708, kArchive}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+      {"beta.txt", "beta.txt", 708, 708, kDosArchive}}},
     {"cab/folders.cab",
      atCab,
-     {{"alpha.txt", "alpha.txt", 54, 54, kArchive},
-      {"docs\\top.txt", "docs/top.txt", 24, 24, kArchive},
-      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kArchive}}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+      {"docs\\top.txt", "docs/top.txt", 24, 24, kDosArchive},
+      {"docs\\sub\\deep.txt", "docs/sub/deep.txt", 22, 22, kDosArchive}}},
     {"synth/scan-cab.exe", atCabExe, kSynthArchivePair},
     // The whole set: 7-Zip lists it (cabextract leaves out c.txt, see make.sh).
     {"synth/set1.cab",
      atCab,
-     {{"a.txt", "a.txt", 26, 26, kArchive},
-      {"b.txt", "b.txt", 45, 45, kArchive},
-      {"c.txt", "c.txt", 42, 42, kArchive}},
+     {{"a.txt", "a.txt", 26, 26, kDosArchive},
+      {"b.txt", "b.txt", 45, 45, kDosArchive},
+      {"c.txt", "c.txt", 42, 42, kDosArchive}},
      DateFrom::Table,
      false,
      true,
@@ -369,7 +369,7 @@ const FixtureCase kCabCases[] = {
     // The second cabinet on its own: its records.
     {"synth/set2.cab",
      atCab,
-     {{"b.txt", "b.txt", 45, 45, kArchive}, {"c.txt", "c.txt", 42, 42, kArchive}}},
+     {{"b.txt", "b.txt", 45, 45, kDosArchive}, {"c.txt", "c.txt", 42, 42, kDosArchive}}},
 };
 INSTANTIATE_TEST_SUITE_P(Cab, DirWalkFixtureTest, ::testing::ValuesIn(kCabCases));
 
@@ -380,29 +380,30 @@ const FixtureCase kRarCases[] = {
     {"synth/stored.rar", atRar, kSynthArchivePair},
     {"synth/rar-at-image-end.exe", atRarExe, kSynthArchivePair},
     {"synth/scan-rar.exe", atRarExe, kSynthArchivePair},
-    {"synth/unix-host.rar", atRar, {{"docs\\top.txt", "docs/top.txt", 24, 24, kArchive}}},
+    {"synth/unix-host.rar", atRar, {{"docs\\top.txt", "docs/top.txt", 24, 24, kDosArchive}}},
     {"synth/unix-host.rar",
      atRar,
-     {{"docs\\", "docs/", 0, 0, kDir}, {"docs\\top.txt", "docs/top.txt", 24, 24, kArchive}},
+     {{"docs\\", "docs/", 0, 0, kDosDirectory},
+      {"docs\\top.txt", "docs/top.txt", 24, 24, kDosArchive}},
      DateFrom::Table,
      true},
     {"synth/oldvol.rar",
      atRar,
-     {{"random.bin", "random.bin", 3000, 3000, kArchive}},
+     {{"random.bin", "random.bin", 3000, 3000, kDosArchive}},
      DateFrom::Table,
      false,
      true},
     {"synth/newvol.part1.rar",
      atRar,
-     {{"random.bin", "random.bin", 3000, 3000, kArchive}},
+     {{"random.bin", "random.bin", 3000, 3000, kDosArchive}},
      DateFrom::Table,
      false,
      true},
     // Four digits after ".part": the next volume is vol4.part0002.rar.
     {"rar/vol4.part0001.rar",
      atRar,
-     {{"alpha.txt", "alpha.txt", 54, 54, kArchive},
-      {"random.bin", "random.bin", 3000, 3000, kArchive}},
+     {{"alpha.txt", "alpha.txt", 54, 54, kDosArchive},
+      {"random.bin", "random.bin", 3000, 3000, kDosArchive}},
      DateFrom::Table,
      false,
      true},

@@ -6,6 +6,7 @@
 #include "archive/cab/arxCabHeader.h"
 #include "archive/modules/CabinetProtocol.h"
 #include "archive/modules/cabinet/MszipFolder.h"
+#include "platform/ScopeGuard.h"
 
 #include <cstring>
 #include <deque>
@@ -297,11 +298,7 @@ TArxHeaderRead ReadMemberRecord(Context& ctx, std::intptr_t hf, std::int64_t& po
 int ReadCabinet(Context& ctx, const std::string& path, Cabinet& cabinet) {
     const std::intptr_t hf = ctx.open(path.c_str(), 0, 0);
     if (hf == -1) return kFdiErrorCabinetNotFound;
-    struct Closer {
-        Context& ctx;
-        std::intptr_t hf;
-        ~Closer() { ctx.close(hf); }
-    } closer{ctx, hf};
+    const TScopeGuard closer([&ctx, hf] { ctx.close(hf); });
     std::uint8_t bytes[kCabHeaderSize];
     TCabFixedHeader header;
     if (ReadAt(ctx, hf, 0, bytes, kCabHeaderSize) != kCabHeaderSize ||

@@ -58,7 +58,7 @@ protected:
         info.Size = data.size();
         info.PackedSize = data.size();
         info.DosTime = 0x52642864; // 2021-03-04 05:03:08
-        info.Attributes = 0x20;
+        info.Attributes = kDosArchive;
         info.Data = reinterpret_cast<const std::uint8_t*>(data.data());
         info.DataSize = static_cast<std::uint32_t>(data.size());
         info.CrcOk = crcOk ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "archive/tar/arxUnTar.h"
 #include "archive/zip/arxUnZip.h"
 #include "archive/zoo/arxUnZoo.h"
+#include "platform/FileAttributes.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/NewReaderFor.h"
 
@@ -183,7 +184,7 @@ WalkResult Walk(const std::string& path) {
     TArxon arx;
     arx.OnRead = [&arx, &result](TZipCommon&, int, int) {
         const std::string name = Slashes(arx.FileName);
-        if (!name.empty() && name.back() != '/' && (arx.FileAttr & 0x10) == 0)
+        if (!name.empty() && name.back() != '/' && (arx.FileAttr & kDosDirectory) == 0)
             result.files.push_back({name, arx.UnpackedSize});
     };
     arx.OnError = [&result](TZipCommon&, const std::string&, const std::string&, const std::string&,

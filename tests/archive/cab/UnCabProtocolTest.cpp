@@ -2,6 +2,7 @@
 // calls it makes (CPU type, cabinet paths), the answers it gives to each
 // notification, the module's error codes, next cabinets accepted and
 // declined, and the module missing.
+#include "platform/FileAttributes.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/cab/UnCabTestSupport.h"
 
@@ -57,7 +58,7 @@ std::intptr_t Info(TCabNotify notify, void* user, const std::string& next) {
 }
 
 std::intptr_t CopyFile(TCabNotify notify, void* user, std::string name, std::int32_t size,
-                       std::uint16_t attribs = 0x20) {
+                       std::uint16_t attribs = kDosArchive) {
     TCabNotification note;
     note.psz1 = name.data();
     note.cb = size;
@@ -71,7 +72,7 @@ std::intptr_t Close(TCabNotify notify, void* user, std::string name, std::intptr
     TCabNotification note;
     note.psz1 = name.data();
     note.hf = hf;
-    note.attribs = 0x20;
+    note.attribs = kDosArchive;
     note.pv = user;
     return notify(kFdintCloseFileInfo, &note);
 }

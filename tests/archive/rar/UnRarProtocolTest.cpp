@@ -3,6 +3,7 @@
 // passwords, the volume question, the output bound, CRC verdicts, and the
 // walk's checks of sizes and positions.
 #include "archive/arxMessages.h"
+#include "platform/FileAttributes.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/rar/UnRarTestSupport.h"
 #include "tests/archive/zip/UnZipTestSupport.h"
@@ -303,7 +304,7 @@ TEST(UnRarProtocol, CrcVerdictComesFromTheDataReceived) {
 
 TEST(UnRarProtocol, UnselectedMembersAndFoldersArePassedOver) {
     RarEntry folder = File("dir", "");
-    folder.attributes = 0x10;
+    folder.attributes = kDosDirectory;
     ScriptedRun s({folder, File("dir\\a.txt", "a"), File("b.log", "b")},
                   {Plays(""), Plays("a"), Plays("b")});
     s.reader().FileSpec = {"*.txt"};

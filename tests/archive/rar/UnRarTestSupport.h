@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archive/rar/arxUnRar.h"
+#include "platform/FileAttributes.h"
 
 #include <cstdint>
 #include <map>
@@ -37,7 +38,7 @@ struct RarEntry {
     std::string packed;         // the data as stored
     std::int64_t unpacked = -1; // -1: the size of `packed`
     std::uint16_t flags = 0;    // added to 0x8000
-    std::uint32_t attributes = 0x20;
+    std::uint32_t attributes = kDosArchive;
     std::uint8_t host = 2;
     std::uint32_t crc = 0; // 0: the CRC-32 of `packed`
     std::uint8_t method = 0x30;

@@ -303,5 +303,47 @@ TEST(UnZipVolumes, SplitSetOpensFromAnyOfItsSegments) {
     }
 }
 
+// No member is left out for the length of its central entry: a name, extra
+// field and comment that pass 64 KiB together, a name that passes 64 KiB
+// alone (its "." steps make a short path), and one too long for the file
+// system, which is named in a report instead of passed over in silence.
+TEST(UnZipLongEntries, EveryMemberIsExtractedOrReported) {
+    std::string dots;
+    for (int i = 0; i < 32760; ++i)
+        dots += "./";
+    std::string deep;
+    for (int i = 0; i < 326; ++i)
+        deep += std::string(200, 'd') + "/";
+    // One extra block of an ID no reader knows, 30,000 bytes of data.
+    const std::string extra = std::string("\x5A\x5A\x30\x75", 4) + std::string(30000, 'x');
+    const std::string comment(36000, 'c');
+    struct Case {
+        StoredZipMember member; // between first.txt and last.txt
+        bool written;           // else reported by its name
+    };
+    for (const Case& c : {Case{{"long-record.txt", "long\n", extra, comment}, true},
+                          Case{{dots + "dots.txt", "dots\n", "", ""}, true},
+                          Case{{deep + "deep.txt", "deep\n", "", ""}, false}}) {
+        SCOPED_TRACE(c.member.name.substr(c.member.name.size() - 12));
+        TempFolder work, out;
+        const std::string path = work.File("long.zip");
+        WriteText(path, MakeStoredZipMembers({{"first.txt", "first\n", "", ""},
+                                              c.member,
+                                              {"last.txt", "last\n", "", ""}}));
+        ReaderRun run(path, out.Path());
+        std::vector<std::string> files = {"first.txt", "last.txt"};
+        if (c.written) files.push_back(fs::path(c.member.name).filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(run.reader->Extract(), static_cast<int>(files.size()));
+        EXPECT_EQ(FilesBelow(out.Path()), files);
+        if (c.written) {
+            EXPECT_TRUE(run.errors.empty()) << run.ErrorText();
+        } else {
+            ASSERT_EQ(run.errors.size(), 1u) << run.ErrorText();
+            EXPECT_EQ(run.errors[0].fileName, c.member.name);
+        }
+    }
+}
+
 } // namespace
 } // namespace sorvane

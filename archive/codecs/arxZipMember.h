@@ -29,6 +29,10 @@ inline constexpr int kZipDecodeInvalid = -4;
 inline constexpr int kZipDecodeCanceled = -5;
 int ZipDecodeCode(TDecodeResult result);
 
+// The block in which the ZIP member decoders read their packed input (see
+// TLsbBitReader), never beyond PackedSize.
+inline constexpr std::int64_t kZipInputBlock = 32768;
+
 // The packed input of one member: a 32,768-byte buffer refilled through
 // TMemberIo::Read, never beyond PackedSize.
 class TZipMemberInput {

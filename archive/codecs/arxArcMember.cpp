@@ -21,6 +21,11 @@ std::vector<std::uint8_t>& Sized(std::vector<std::uint8_t>& buffer, std::int64_t
 }
 } // namespace
 
+TDecodeResult ArcInputEnd(const TLsbBitReader& input) {
+    if (input.Canceled()) return TDecodeResult::Canceled;
+    return input.Cut() ? TDecodeResult::InputEnded : TDecodeResult::Done;
+}
+
 TArcInput::TArcInput(TMemberIo& io, TArcBuffers& buffers)
     : io_(io), buffer_(Sized(buffers.input, kBufferSize)),
       packedLeft_(std::max<std::int64_t>(io.PackedSize, 0)) {}
@@ -100,11 +105,19 @@ void TArcOutput::Fail(int msgCode) {
     left_ = 0;
 }
 
-TDecodeOutcome TArcOutput::Finish(const TArcInput& input) {
-    Flush();
-    if (!Failed()) return input.End();
+TDecodeOutcome TArcOutput::Failure() const {
     return {failure_ == kMsgWriteError ? TDecodeResult::WriteFailed : TDecodeResult::Corrupt,
             failure_};
+}
+
+TDecodeOutcome TArcOutput::Finish(const TArcInput& input) {
+    Flush();
+    return Failed() ? Failure() : input.End();
+}
+
+TDecodeOutcome TArcOutput::Finish(const TLsbBitReader& input) {
+    Flush();
+    return Failed() ? Failure() : ArcInputEnd(input);
 }
 
 void TArcRunLength::Put(std::uint8_t byte) {

@@ -3,6 +3,8 @@
 // TMemberIo.
 #pragma once
 
+#include "archive/codecs/arxLsbBitReader.h"
+#include "archive/codecs/arxLzwDecoder.h"
 #include "archive/codecs/arxMemberIo.h"
 
 #include <array>
@@ -12,20 +14,28 @@
 namespace sorvane {
 
 // What the ARC decoders need for a member besides their fixed tables: the
-// input and output buffers and the squash string table, kept by the reader
-// for the whole run and sized on the first member that needs them.
+// input and output buffers, the crunch stack and the LZW tables of methods 8
+// and 9, kept by the reader for the whole run and sized on the first member
+// that needs them.
 struct TArcBuffers {
     std::vector<std::uint8_t> input, output;
-    std::vector<std::uint16_t> prefix;
-    std::vector<std::uint8_t> suffix, stack;
+    std::vector<std::uint8_t> stack;
+    TLzwTables lzw;
     std::vector<std::array<std::int16_t, 2>> nodes; // the squeeze tree
 };
+
+// The block in which the ARC decoders read their packed input.
+inline constexpr std::int64_t kArcInputBlock = 32767;
+
+// How the input of a decoder that stopped ended: Canceled, InputEnded when a
+// read brought fewer bytes than the packed size promised, else Done.
+TDecodeResult ArcInputEnd(const TLsbBitReader& input);
 
 // The packed input of one member: a 32,767-byte buffer refilled through
 // TMemberIo::Read, never beyond PackedSize.
 class TArcInput {
 public:
-    static constexpr std::int64_t kBufferSize = 32767;
+    static constexpr std::int64_t kBufferSize = kArcInputBlock;
 
     // Reads through `buffers.input` (sized here once).
     TArcInput(TMemberIo& io, TArcBuffers& buffers);
@@ -80,8 +90,10 @@ public:
     // failed write as WriteFailed, reported by the writer), else the end the
     // input tells, after the buffered bytes are written.
     TDecodeOutcome Finish(const TArcInput& input);
+    TDecodeOutcome Finish(const TLsbBitReader& input);
 
 private:
+    TDecodeOutcome Failure() const;
     void Overflow();
     void Fail(int msgCode);
 

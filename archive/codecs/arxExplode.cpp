@@ -4,6 +4,8 @@
 // longest, each code read from its most significant bit.
 #include "archive/codecs/arxExplode.h"
 
+#include "archive/codecs/arxLsbBitReader.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -18,46 +20,21 @@ namespace {
 // exhausted.
 class BitReader {
 public:
-    explicit BitReader(TMemberIo& io) : input_(io) {}
+    explicit BitReader(TMemberIo& io) : input_(io, kZipInputBlock, io.PackedSize) {}
 
     unsigned Peek(unsigned n) {
-        while (count_ < n) {
-            int b = input_.Byte();
-            if (b < 0) {
-                b = 0;
-                ++phantom_;
-            }
-            buffer_ |= static_cast<std::uint32_t>(b) << count_;
-            count_ += 8;
-        }
-        return buffer_ & ((1u << n) - 1);
+        input_.NeedPadded(static_cast<int>(n));
+        return input_.Peek(static_cast<int>(n));
     }
-    void Drop(unsigned n) {
-        buffer_ >>= n;
-        count_ -= n;
-    }
-    unsigned Take(unsigned n) {
-        const unsigned v = Peek(n);
-        Drop(n);
-        return v;
-    }
-    bool Exhausted() const {
-        return static_cast<int>(phantom_ * 8) - static_cast<int>(count_) > 16;
-    }
+    void Drop(unsigned n) { input_.Drop(static_cast<int>(n)); }
+    unsigned Take(unsigned n) { return input_.BitsPadded(static_cast<int>(n)); }
+    bool Exhausted() const { return input_.BitsPastEnd() > 16; }
     bool Canceled() const { return input_.Canceled(); }
-    int Byte() {
-        // Only at a byte boundary (the trees come first).
-        if (count_ >= 8) return static_cast<int>(Take(8));
-        const int b = input_.Byte();
-        if (b < 0) ++phantom_;
-        return b < 0 ? 0 : b;
-    }
+    // Only at a byte boundary (the trees come first).
+    int Byte() { return static_cast<int>(Take(8)); }
 
 private:
-    TZipMemberInput input_;
-    std::uint32_t buffer_ = 0;
-    unsigned count_ = 0;
-    unsigned phantom_ = 0;
+    TLsbBitReader input_;
 };
 
 class Tree {

@@ -4,6 +4,7 @@
 #include "archive/codecs/arxUnreduce.h"
 
 #include "archive/arxMessages.h"
+#include "archive/codecs/arxLsbBitReader.h"
 #include "archive/codecs/arxZipMember.h"
 
 #include <array>
@@ -39,7 +40,7 @@ struct Ring {
 
 TDecodeOutcome Unreduce(TMemberIo& io, int factor) {
     if (factor < 1 || factor > 4) return {TDecodeResult::Corrupt, kMsgBadBlock};
-    TZipMemberInput input(io);
+    TLsbBitReader input(io, kZipInputBlock, io.PackedSize);
     TZipMemberOutput output(io);
     // A 6-bit count holds up to 63: sets of 64, zero-filled, so an index past
     // the count reads a zero follower.

@@ -5,6 +5,7 @@
 #include "archive/codecs/arxUnshrink.h"
 
 #include "archive/arxMessages.h"
+#include "archive/codecs/arxLsbBitReader.h"
 #include "archive/codecs/arxZipMember.h"
 
 #include <vector>
@@ -70,7 +71,7 @@ TDecodeOutcome Fail(TZipMemberOutput& output, int message) {
 } // namespace
 
 TDecodeOutcome Unshrink(TMemberIo& io) {
-    TZipMemberInput input(io);
+    TLsbBitReader input(io, kZipInputBlock, io.PackedSize);
     TZipMemberOutput output(io);
     ShrinkTable table;
     std::vector<std::uint8_t> stack(kCodes);

@@ -7,10 +7,11 @@
 namespace sorvane {
 
 // Decodes one member of method 8 or 9 through its I/O; stops at the end of
-// the packed data, and ends as TArcInput::End tells. Damage ends it Corrupt
+// the packed data, and ends as ArcInputEnd tells. Damage ends it Corrupt
 // with 25134 (a method-8 code width byte other than 12), 25140 (a code beyond
 // the next free one, or a first code that is no byte) or 25305 (a string
-// longer than the 8,192-byte stack), or as the TArcOutput fails.
+// longer than the table: a chain of entries that loops), or as the
+// TArcOutput fails.
 TDecodeOutcome Unsquash(TMemberIo& io, std::uint8_t method, TArcBuffers& buffers);
 
 } // namespace sorvane

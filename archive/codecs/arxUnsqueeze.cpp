@@ -5,6 +5,7 @@
 #include "archive/codecs/arxUnsqueeze.h"
 
 #include "archive/arxMessages.h"
+#include "archive/codecs/arxLsbBitReader.h"
 
 #include <array>
 #include <vector>
@@ -16,51 +17,37 @@ namespace {
 constexpr int kMaxNodes = 256;
 constexpr int kEndCode = 256;
 
-// A 16-bit little-endian word of the input, or -1 when the input ended.
-int Word(TArcInput& input) {
-    const int low = input.Byte();
-    if (low < 0) return -1;
-    const int high = input.Byte();
-    if (high < 0) return -1;
-    return low | (high << 8);
-}
-
 } // namespace
 
 TDecodeOutcome Unsqueeze(TMemberIo& io, TArcBuffers& buffers) {
-    TArcInput input(io, buffers);
+    TLsbBitReader input(io, buffers.input, kArcInputBlock, io.PackedSize);
     TArcOutput output(io, buffers);
     TArcSink sink(output, true);
 
-    const int count = Word(input);
-    if (count < 0) return input.End();
+    // 16-bit little-endian words: 16 bits, least significant first.
+    const int count = input.Bits(16);
+    if (count < 0) return ArcInputEnd(input);
     if (count > kMaxNodes) return {TDecodeResult::Corrupt, kMsgInvalidDecodeTree};
     std::vector<std::array<std::int16_t, 2>>& nodes = buffers.nodes;
     nodes.resize(static_cast<std::size_t>(count));
     for (auto& node : nodes) {
         for (std::int16_t& child : node) {
-            const int word = Word(input);
-            if (word < 0) return input.End();
+            const int word = input.Bits(16);
+            if (word < 0) return ArcInputEnd(input);
             child = static_cast<std::int16_t>(word);
             // Every child is a node of the tree or a leaf of byte or end code.
             if (child >= count || child < -(kEndCode + 1))
                 return {TDecodeResult::Corrupt, kMsgInvalidDecodeTree};
         }
     }
-    if (count == 0) return input.End(); // the root is the end code
+    if (count == 0) return ArcInputEnd(input); // the root is the end code
 
-    int bits = 0, bitCount = 0;
     while (!output.Failed()) {
         int node = 0;
         do {
-            if (bitCount == 0) {
-                bits = input.Byte();
-                if (bits < 0) return output.Finish(input);
-                bitCount = 8;
-            }
-            node = nodes[static_cast<std::size_t>(node)][static_cast<std::size_t>(bits & 1)];
-            bits >>= 1;
-            --bitCount;
+            const std::int32_t bit = input.Bits(1);
+            if (bit < 0) return output.Finish(input);
+            node = nodes[static_cast<std::size_t>(node)][static_cast<std::size_t>(bit)];
         } while (node >= 0);
         const int value = -(node + 1);
         if (value == kEndCode) break;

@@ -7,7 +7,7 @@
 namespace sorvane {
 
 // Decodes one squeezed member through its I/O; stops at the end code or at
-// the end of the packed data, and ends as TArcInput::End tells. Damage ends
+// the end of the packed data, and ends as ArcInputEnd tells. Damage ends
 // it Corrupt with 25152 (a node count outside 0..256, or a child outside the
 // tree) or 25140 (output past the declared size); a failed write ends it
 // WriteFailed with 25136.

@@ -1,4 +1,4 @@
-// Byte and bit input and byte output of the ZIP member decoders.
+// Byte output of the ZIP member decoders.
 #include "archive/codecs/arxZipMember.h"
 
 #include <algorithm>
@@ -19,47 +19,6 @@ int ZipDecodeCode(TDecodeResult result) {
     default:
         return kZipDecodeCanceled;
     }
-}
-
-TZipMemberInput::TZipMemberInput(TMemberIo& io)
-    : io_(io), buffer_(static_cast<std::size_t>(kBufferSize)),
-      packedLeft_(std::max<std::int64_t>(io.PackedSize, 0)) {}
-
-bool TZipMemberInput::Canceled() const {
-    return io_.Canceled();
-}
-
-bool TZipMemberInput::Refill() {
-    if (packedLeft_ <= 0 || Canceled() || !io_.Read) return false;
-    const std::int64_t want = std::min(kBufferSize, packedLeft_);
-    const std::int64_t got = std::min(io_.Read(buffer_.data(), want), want);
-    if (got <= 0) return false;
-    packedLeft_ -= got;
-    fill_ = got;
-    pos_ = 0;
-    return true;
-}
-
-int TZipMemberInput::Byte() {
-    if (pos_ < fill_) return buffer_[static_cast<std::size_t>(pos_++)];
-    if (ended_ || !Refill()) {
-        ended_ = true;
-        return -1;
-    }
-    return buffer_[static_cast<std::size_t>(pos_++)];
-}
-
-std::int32_t TZipMemberInput::Bits(int n) {
-    while (bitCount_ < n) {
-        const int b = Byte();
-        if (b < 0) return -1;
-        bitBuffer_ |= static_cast<std::uint32_t>(b) << bitCount_;
-        bitCount_ += 8;
-    }
-    const std::uint32_t value = bitBuffer_ & ((1u << n) - 1);
-    bitBuffer_ >>= n;
-    bitCount_ -= n;
-    return static_cast<std::int32_t>(value);
 }
 
 TZipMemberOutput::TZipMemberOutput(TMemberIo& io)

@@ -1,7 +1,7 @@
-// The byte and bit input and the byte output the decoders of the ZIP
-// reader's older methods (shrink, reduce, implode), Zoo's LZW and ARJ's
-// method 4 share, over a member's TMemberIo; and the member record of the
-// fixed forms of Explode and Inflate64.
+// The byte output the decoders of the ZIP reader's older methods (shrink,
+// reduce, implode) and Zoo's LZW share over a member's TMemberIo, the block
+// size of their bit input; and the member record of the fixed forms of
+// Explode and Inflate64.
 #pragma once
 
 #include "archive/codecs/arxMemberIo.h"
@@ -29,34 +29,9 @@ inline constexpr int kZipDecodeInvalid = -4;
 inline constexpr int kZipDecodeCanceled = -5;
 int ZipDecodeCode(TDecodeResult result);
 
-// The packed input of one member: a 32,768-byte buffer refilled through
-// TMemberIo::Read, never beyond PackedSize.
-class TZipMemberInput {
-public:
-    static constexpr std::int64_t kBufferSize = 32768;
-
-    explicit TZipMemberInput(TMemberIo& io);
-
-    // The next byte, or -1 once the input has ended (packed size used up,
-    // canceled, or a read that brought nothing).
-    int Byte();
-    // N (1..24) bits, least significant first, or -1 when the input ended
-    // before all N were read.
-    std::int32_t Bits(int n);
-    bool Ended() const { return ended_; }
-    bool Canceled() const;
-
-private:
-    bool Refill();
-
-    TMemberIo& io_;
-    std::vector<std::uint8_t> buffer_;
-    std::int64_t fill_ = 0, pos_ = 0;
-    std::int64_t packedLeft_;
-    std::uint32_t bitBuffer_ = 0;
-    int bitCount_ = 0;
-    bool ended_ = false;
-};
+// The block in which the ZIP member decoders read their packed input (see
+// TLsbBitReader), never beyond PackedSize.
+inline constexpr std::int64_t kZipInputBlock = 32768;
 
 // The decoded output of one member: a 32,768-byte buffer written through
 // TMemberIo::Write, never beyond UnpackedSize (surplus bytes are

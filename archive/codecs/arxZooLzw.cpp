@@ -1,6 +1,8 @@
 // The ZOO LZW decoder.
 #include "archive/codecs/arxZooLzw.h"
 
+#include "archive/codecs/arxLsbBitReader.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -26,7 +28,7 @@ struct Entry {
 } // namespace
 
 TDecodeResult ZooLzwDecode(TMemberIo& io) {
-    TZipMemberInput in(io);
+    TLsbBitReader in(io, kZipInputBlock, io.PackedSize);
     TZipMemberOutput out(io);
     std::vector<Entry> table(kTableSize);
     std::vector<std::uint8_t> stack(kStackSize);

@@ -236,6 +236,11 @@ Bytes ClearThen(const std::vector<int>& codes) {
     return out;
 }
 
+Bytes Trailing(Bytes bytes, std::uint8_t last) {
+    bytes.push_back(last);
+    return bytes;
+}
+
 TEST(ArcSquash, CodesAndTheirChecks) {
     struct Case {
         std::uint8_t method;
@@ -254,6 +259,11 @@ TEST(ArcSquash, CodesAndTheirChecks) {
              // After a clear the table starts again: 257 is the next free
              // code there ("A" + "A"), no longer "AB".
              Case{9, ClearThen({'A', 257}), Text("ABAAA"), 0},
+             // A whole group of eight codes and one byte more: a byte holds no
+             // 9-bit code, so nothing comes of it (no code is made up from
+             // the bytes of the group before).
+             Case{9, Trailing(PackCodes({'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A'}, 9), 0x41),
+                  Text("AAAAAAAA"), 0},
          }) {
         const Decoded d = Decode(kUnsquash, c.method, c.in);
         EXPECT_EQ(d.error, c.error);

@@ -10,6 +10,7 @@
 #include "dialogs/Modal.h"
 #include "dialogs/TAbrirCon.h"
 #include "dialogs/TFAnidados.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/CataloguePath.h"
 #include "platform/DesktopApps.h"
@@ -26,7 +27,6 @@
 namespace sorvane {
 namespace {
 
-constexpr int kColName = 2; // the name column of the directory grid
 constexpr std::string_view kNoSerial = "0000-0000";
 
 // True when the program started; else its reason is shown. The desktop
@@ -140,7 +140,7 @@ void TFPrincipal::SBAbrirTriple(QObject* sender) {
     if (row < 1 || row >= SGDirectorio->RowCount()) return;
     const int kind = SGDirectorio->RowTag(row);
     if (kind != kRowFile && kind != kRowFolder) return;
-    const std::string name = NombreDeFila(SGDirectorio->CellView(kColName, row), kind);
+    const std::string name = NombreDeFila(SGDirectorio->CellView(kDirName, row), kind);
     const std::optional<std::string> path =
         RutaEnDisco(CurrentCatalogueNode->Lines()->Line(0), CurrentFolderPath, name);
     if (!path || !ExisteEnDisco(*path)) return;

@@ -7,6 +7,7 @@
 #include "dialogs/Language.h"
 #include "dialogs/Modal.h"
 #include "dialogs/TFColector.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/CataloguePath.h"
 #include "platform/Text.h"
@@ -27,10 +28,6 @@ namespace sorvane {
 namespace {
 
 using Col = TFColector::Column;
-
-// Columns of the grids a row is added from.
-constexpr int kDirDescription = 1, kDirGenre = 14;
-constexpr int kResCatalogue = 2, kResFolder = 3, kResName = 5, kResGenre = 17;
 
 // A folder cell without its trailing "\" ("\" stays as it is).
 std::string_view SinBarra(std::string_view folder) {

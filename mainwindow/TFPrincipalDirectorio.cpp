@@ -14,6 +14,7 @@
 #include "dialogs/TFAnidados.h"
 #include "dialogs/TFCambiarDescripcion.h"
 #include "dialogs/TitleWidths.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Text.h"
 #include "ui/BusyGuard.h"
@@ -35,25 +36,6 @@
 
 namespace sorvane {
 namespace {
-
-// Columns of the directory grid.
-enum Column : int {
-    kColKey = 0,
-    kColDescription = 1,
-    kColName = 2,
-    kColSize = 3,
-    kColModified = 4,
-    kColCreated = 5,
-    kColAttributes = 6,
-    kColExtension = 7,
-    kColDuration = 8,
-    kColResolution = 9,
-    kColQuality = 10,
-    kColChannels = 11,
-    kColYear = 12,
-    kColTrack = 13,
-    kColGenre = 14,
-};
 
 // The progress bar moves every 50 lines, and repaints at most every 1%.
 constexpr int kProgressStep = 50;
@@ -78,31 +60,31 @@ void MediaColumns(std::string_view line, std::string_view extension, std::string
     if (block.empty()) return;
     switch (MediaKindOfExtension(extension)) {
     case MediaKind::Bitmap:
-        cols[kColResolution] = DameTextoResolucion(block);
-        cols[kColQuality] = DameTextoCalidadImagen(block);
+        cols[kDirResolution] = DameTextoResolucion(block);
+        cols[kDirQuality] = DameTextoCalidadImagen(block);
         break;
     case MediaKind::Audio:
-        cols[kColDuration] = DameTextoDuracionWAV(block);
-        cols[kColResolution] = DameTextoFrecuenciaWAV(block);
-        cols[kColQuality] = DameTextoCalidadWAV(block);
-        cols[kColChannels] = DameTextoCanalesWAV(block);
+        cols[kDirDuration] = DameTextoDuracionWAV(block);
+        cols[kDirResolution] = DameTextoFrecuenciaWAV(block);
+        cols[kDirQuality] = DameTextoCalidadWAV(block);
+        cols[kDirChannels] = DameTextoCanalesWAV(block);
         break;
     case MediaKind::Music:
-        cols[kColDuration] = DameTextoDuracionAudio(block);
-        cols[kColResolution] = DameTextoFrecuenciaAudio(block);
-        cols[kColQuality] = DameTextoCalidadAudio(block);
-        cols[kColChannels] = DameTextoCanalesAudio(block);
-        cols[kColYear] = DameTextoAnoAudio(block);
-        cols[kColTrack] = DameTextoPistaAudio(block);
-        cols[kColGenre] = DameTextoGeneroAudio(block);
+        cols[kDirDuration] = DameTextoDuracionAudio(block);
+        cols[kDirResolution] = DameTextoFrecuenciaAudio(block);
+        cols[kDirQuality] = DameTextoCalidadAudio(block);
+        cols[kDirChannels] = DameTextoCanalesAudio(block);
+        cols[kDirYear] = DameTextoAnoAudio(block);
+        cols[kDirTrack] = DameTextoPistaAudio(block);
+        cols[kDirGenre] = DameTextoGeneroAudio(block);
         break;
     case MediaKind::Video:
-        cols[kColDuration] = DameTextoDuracionAVI(block);
-        cols[kColResolution] = DameTextoResolucion(block);
-        cols[kColQuality] = DameTextoCalidadAVI(block);
+        cols[kDirDuration] = DameTextoDuracionAVI(block);
+        cols[kDirResolution] = DameTextoResolucion(block);
+        cols[kDirQuality] = DameTextoCalidadAVI(block);
         break;
     case MediaKind::Text:
-        cols[kColDuration] = DameTextoPaginasDOC(block) + "p";
+        cols[kDirDuration] = DameTextoPaginasDOC(block) + "p";
         break;
     case MediaKind::None:
         break;
@@ -314,15 +296,15 @@ void TFPrincipal::ListaCarpeta(QTreeWidgetItem* node) {
 
 void TFPrincipal::FilaCarpeta(int row, std::string_view line) {
     std::string cols[15];
-    cols[kColDescription] = DameCarpetaDescripcion(line);
-    cols[kColName] = std::string(DameCarpetaNombre(line)) + kFolderMark;
-    cols[kColModified] =
+    cols[kDirDescription] = DameCarpetaDescripcion(line);
+    cols[kDirName] = std::string(DameCarpetaNombre(line)) + kFolderMark;
+    cols[kDirModified] =
         TextoFechaUtf8(DameCarpetaModificado(line), CBVerHoraModificado->Checked());
     try {
-        cols[kColCreated] = TextoFechaUtf8(DameCarpetaCreado(line), CBVerHoraCreado->Checked());
+        cols[kDirCreated] = TextoFechaUtf8(DameCarpetaCreado(line), CBVerHoraCreado->Checked());
     } catch (const EFormatoCatalogo&) {
     }
-    cols[kColAttributes] = DameCarpetaAtributos(line);
+    cols[kDirAttributes] = DameCarpetaAtributos(line);
     SetRow(*SGDirectorio, row, cols);
     SGDirectorio->SetRowTag(row, kRowFolder);
 }
@@ -332,18 +314,18 @@ void TFPrincipal::FilaFichero(int row, std::string_view line, std::uint64_t& tot
     const std::uint64_t size = DameFicheroTamano(line);
     total += size;
     const std::string extension = UpperCaseSpanish(DameFicheroExtension(line));
-    cols[kColDescription] = DameFicheroDescripcion(line);
-    cols[kColName] = DameFicheroNombre(line);
-    cols[kColSize] = FormatThousands(static_cast<std::int64_t>(size));
-    cols[kColModified] =
+    cols[kDirDescription] = DameFicheroDescripcion(line);
+    cols[kDirName] = DameFicheroNombre(line);
+    cols[kDirSize] = FormatThousands(static_cast<std::int64_t>(size));
+    cols[kDirModified] =
         TextoFechaUtf8(DameFicheroModificado(line), CBVerHoraModificado->Checked());
     try {
-        cols[kColCreated] = TextoFechaUtf8(DameFicheroCreado(line), CBVerHoraCreado->Checked());
+        cols[kDirCreated] = TextoFechaUtf8(DameFicheroCreado(line), CBVerHoraCreado->Checked());
     } catch (const EFormatoCatalogo&) {
     }
-    cols[kColAttributes] =
+    cols[kDirAttributes] =
         DameFicheroAtributos(line) + std::string(DameFicheroAtributosExtendidos(line));
-    cols[kColExtension] = extension;
+    cols[kDirExtension] = extension;
     MediaColumns(line, extension, cols);
     SetRow(*SGDirectorio, row, cols);
     SGDirectorio->SetRowTag(row, kRowFile);
@@ -359,7 +341,7 @@ void TFPrincipal::ActivaBotonesDirectorio(int row) {
             b->setEnabled(false);
         return;
     }
-    SBAnidados->setEnabled(SGDirectorio->CellView(kColAttributes, row).find('@') !=
+    SBAnidados->setEnabled(SGDirectorio->CellView(kDirAttributes, row).find('@') !=
                            std::string_view::npos);
     if (EsFilaListado(kind)) {
         for (QToolButton* b :
@@ -380,16 +362,16 @@ void TFPrincipal::ActivaBotonesDirectorio(int row) {
 }
 
 void TFPrincipal::SGDirectorioDblClick() {
-    if (HeaderSortDone || BusyFlag || SGDirectorio->CellView(kColName, 1).empty()) return;
+    if (HeaderSortDone || BusyFlag || SGDirectorio->CellView(kDirName, 1).empty()) return;
     const int row = SGDirectorio->Row();
     if (row < 1) return;
     const int kind = SGDirectorio->RowTag(row);
-    if (SGDirectorio->Col() == kColDescription) {
+    if (SGDirectorio->Col() == kDirDescription) {
         if (SBDescripcion->isEnabled()) BBDescripcionClick();
         return;
     }
-    if ((kind == kRowFolder || EsFilaListado(kind)) && SGDirectorio->Col() == kColName) {
-        const std::string name(SGDirectorio->CellView(kColName, row));
+    if ((kind == kRowFolder || EsFilaListado(kind)) && SGDirectorio->Col() == kDirName) {
+        const std::string name(SGDirectorio->CellView(kDirName, row));
         QTreeWidgetItem* node = Arbol->currentItem();
         if (node == nullptr) return;
         for (int i = 0; i < node->childCount(); ++i) {
@@ -401,8 +383,8 @@ void TFPrincipal::SGDirectorioDblClick() {
     }
     // A file in the name column: an archive ("@") shows its nested entries;
     // any other file opens with its usual program.
-    if (kind == kRowFile && SGDirectorio->Col() == kColName) {
-        if (SGDirectorio->CellView(kColAttributes, row).find('@') != std::string_view::npos)
+    if (kind == kRowFile && SGDirectorio->Col() == kDirName) {
+        if (SGDirectorio->CellView(kDirAttributes, row).find('@') != std::string_view::npos)
             BBAnidadosClick();
         else
             SBAbrirTriple(SBAbrirSistema);
@@ -421,12 +403,12 @@ void TFPrincipal::BBAnidadosClick() {
 
 void TFPrincipal::SGDirectorioKeyUp(int key) {
     if (key != Qt::Key_F2 || BusyFlag || !SBDescripcion->isEnabled()) return;
-    SGDirectorio->SetCol(kColKey);
+    SGDirectorio->SetCol(kDirKey);
     BBDescripcionClick();
 }
 
 void TFPrincipal::BBDescripcionClick() {
-    if (BusyFlag || SGDirectorio->CellView(kColName, 1).empty()) return;
+    if (BusyFlag || SGDirectorio->CellView(kDirName, 1).empty()) return;
     // Only a folder or file row of a shown catalogue has a line to hold a description.
     const int row = SGDirectorio->Row();
     const int kind = row > 0 ? SGDirectorio->RowTag(row) : kRowEmpty;
@@ -447,15 +429,15 @@ bool TFPrincipal::DibujaCelda(int col, int row, QPainter& painter, const QRect& 
     if (row == 0) return false;
     const int kind = SGDirectorio->RowTag(row);
     const QString text = SGDirectorio->CellText(col, row);
-    if (kind == kRowFile && col == kColName) {
-        const std::string_view attributes = SGDirectorio->CellView(kColAttributes, row);
+    if (kind == kRowFile && col == kDirName) {
+        const std::string_view attributes = SGDirectorio->CellView(kDirAttributes, row);
         QFont font = painter.font();
         if (attributes.find('@') != std::string_view::npos) {
             font.setBold(true);
             painter.setFont(font);
         } else if (attributes.find('#') != std::string_view::npos && !focused) {
             std::uint32_t color = 0;
-            switch (MediaKindOfExtension(SGDirectorio->CellView(kColExtension, row))) {
+            switch (MediaKindOfExtension(SGDirectorio->CellView(kDirExtension, row))) {
             case MediaKind::Text:
                 color = TextColor;
                 break;
@@ -480,7 +462,7 @@ bool TFPrincipal::DibujaCelda(int col, int row, QPainter& painter, const QRect& 
         return true;
     }
     if ((kind == kRowFile || kind == kRowFolder) &&
-        (col == kColSize || (col >= kColDuration && col <= kColTrack))) {
+        (col == kDirSize || (col >= kDirDuration && col <= kDirTrack))) {
         SGDirectorio->DrawCellText(painter, rect, " " + text, Qt::AlignRight | Qt::AlignVCenter);
         return true;
     }
@@ -504,25 +486,25 @@ void TFPrincipal::CBVerColumnaClick(TCheckBox* box) {
     const bool modTime = CBVerHoraModificado->Checked();
     const bool createdTime = CBVerHoraCreado->Checked();
     const Width widths[] = {
-        {CBVerDescripcion, kColDescription, 130},
-        {CBVerTamano, kColSize, 64},
-        {CBVerModificado, kColModified, modTime ? 112 : 64},
-        {CBVerCreado, kColCreated, createdTime ? 112 : 64},
-        {CBVerAtributos, kColAttributes, 50},
-        {CBVerExtension, kColExtension, 30},
-        {CBVerResolucion, kColResolution, 60},
-        {CBVerCalidad, kColQuality, 42},
-        {CBVerCanales, kColChannels, 16},
-        {CBVerAno, kColYear, 30},
-        {CBVerPista, kColTrack, 28},
-        {CBVerGenero, kColGenre, 100},
+        {CBVerDescripcion, kDirDescription, 130},
+        {CBVerTamano, kDirSize, 64},
+        {CBVerModificado, kDirModified, modTime ? 112 : 64},
+        {CBVerCreado, kDirCreated, createdTime ? 112 : 64},
+        {CBVerAtributos, kDirAttributes, 50},
+        {CBVerExtension, kDirExtension, 30},
+        {CBVerResolucion, kDirResolution, 60},
+        {CBVerCalidad, kDirQuality, 42},
+        {CBVerCanales, kDirChannels, 16},
+        {CBVerAno, kDirYear, 30},
+        {CBVerPista, kDirTrack, 28},
+        {CBVerGenero, kDirGenre, 100},
     };
     for (const Width& w : widths)
         if (w.box == box)
             SGDirectorio->SetColWidths(w.column,
                                        AnchoDirectorio(w.column, box->Checked() ? w.on : 0));
     if (box == CBVerHoraModificado || box == CBVerHoraCreado) {
-        const int column = box == CBVerHoraModificado ? kColModified : kColCreated;
+        const int column = box == CBVerHoraModificado ? kDirModified : kDirCreated;
         SGDirectorio->SetColWidths(column, AnchoDirectorio(column, box->Checked() ? 112 : 68));
         if (startupDone_ && !BusyFlag && Arbol->currentItem()) ArbolChange(Arbol->currentItem());
     }
@@ -554,9 +536,9 @@ int TFPrincipal::AnchoColumna(const TStringGrid& grid, const char* titleKey, int
 int TFPrincipal::AnchoDirectorio(int column, int wanted) const {
     std::vector<QString> samples;
     // The size is drawn after a blank; the dates with or without their time.
-    if (column == kColSize) samples.push_back(" " + TamanoDeMuestra());
-    if (column == kColModified) samples = FechasDeMuestra(CBVerHoraModificado->Checked());
-    if (column == kColCreated) samples = FechasDeMuestra(CBVerHoraCreado->Checked());
+    if (column == kDirSize) samples.push_back(" " + TamanoDeMuestra());
+    if (column == kDirModified) samples = FechasDeMuestra(CBVerHoraModificado->Checked());
+    if (column == kDirCreated) samples = FechasDeMuestra(CBVerHoraCreado->Checked());
     return AnchoColumna(*SGDirectorio, kTitulosDirectorio[column], wanted, samples);
 }
 
@@ -581,15 +563,15 @@ void TFPrincipal::BBColumnasClick() {
     };
     // Each at least as wide as its title, its widest size or date.
     int sum = 0;
-    for (int col = kColSize; col <= kColGenre; ++col) {
+    for (int col = kDirSize; col <= kDirGenre; ++col) {
         const int fitted = AnchoDirectorio(col, widths[col]);
         SGDirectorio->SetColWidths(col, fitted);
         sum += fitted;
     }
     const int half = (SGDirectorio->viewport()->width() - sum) / 2;
-    SGDirectorio->SetColWidths(kColDescription,
-                               AnchoDirectorio(kColDescription, std::max(half - 24, 90)));
-    SGDirectorio->SetColWidths(kColName, AnchoDirectorio(kColName, std::max(half + 10, 110)));
+    SGDirectorio->SetColWidths(kDirDescription,
+                               AnchoDirectorio(kDirDescription, std::max(half - 24, 90)));
+    SGDirectorio->SetColWidths(kDirName, AnchoDirectorio(kDirName, std::max(half + 10, 110)));
 }
 
 int TFPrincipal::CentroColumna(int column) const {

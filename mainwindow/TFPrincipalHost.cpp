@@ -4,6 +4,7 @@
 #include "catalogue/metadata/MediaWriters.h"
 #include "catalogue/scan/DiskFileCheck.h"
 #include "dialogs/Language.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFErrores.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/Text.h"
@@ -19,14 +20,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace sorvane {
-
-namespace {
-
-// Columns of the directory grid the dialogs read: the description, the name,
-// and the first of the seven media columns (duration to genre).
-constexpr int kDirDescription = 1, kDirName = 2, kDirFirstMedia = 8;
-
-} // namespace
 
 void TFPrincipal::RangoProgreso(int minimum, int maximum) {
     PBPrincipal->setRange(minimum, maximum);
@@ -117,7 +110,7 @@ FilaDirectorio TFPrincipal::FilaDirectorioActual() const {
     current.nameText = SGDirectorio->CellText(kDirName, row);
     current.description = SGDirectorio->CellText(kDirDescription, row);
     for (std::size_t i = 0; i < current.media.size(); ++i)
-        current.media[i] = SGDirectorio->CellText(kDirFirstMedia + static_cast<int>(i), row);
+        current.media[i] = SGDirectorio->CellText(kDirDuration + static_cast<int>(i), row);
     return current;
 }
 

@@ -8,6 +8,7 @@
 #include "catalogue/format/TextUtils.h"
 #include "dialogs/Modal.h"
 #include "dialogs/TFExportaCatalogos.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/CataloguePath.h"
 #include "platform/Files.h"
@@ -28,14 +29,6 @@
 
 namespace sorvane {
 namespace {
-
-// Columns of the directory grid.
-constexpr int kDirDescription = 1, kDirName = 2, kDirSize = 3, kDirModified = 4, kDirCreated = 5,
-              kDirAttributes = 6, kDirExtension = 7;
-// Columns of the result grid.
-constexpr int kResCollection = 1, kResCatalogue = 2, kResFolder = 3, kResDescription = 4,
-              kResName = 5, kResSize = 6, kResModified = 7, kResCreated = 8, kResAttributes = 9,
-              kResExtension = 10;
 
 // Name padding by the text's display width (text::DisplayWidth: a combining
 // mark takes no column, a wide East Asian character two): up to `limit`

@@ -6,6 +6,7 @@
 #include "catalogue/format/PathText.h"
 #include "catalogue/format/StringManager.h"
 #include "dialogs/Language.h"
+#include "mainwindow/GridColumns.h"
 #include "mainwindow/TFPrincipal.h"
 #include "platform/DateTime.h"
 #include "platform/ScopeGuard.h"
@@ -46,27 +47,6 @@ constexpr std::int64_t kDecimalScale = 10'000'000'000LL;
 constexpr std::int64_t kSecondsPerDay = 86'400;
 // The day the keys count from, 30 December 1899, as DayNumber counts days.
 constexpr std::int64_t kDateZeroDay = -25'569;
-
-// Columns whose keys are not text keys.
-enum DirectoryColumn : int {
-    kDirName = 2,
-    kDirSize = 3,
-    kDirModified = 4,
-    kDirCreated = 5,
-    kDirResolution = 9,
-    kDirQuality = 10,
-    kDirChannels = 11,
-    kDirYear = 12,
-    kDirTrack = 13,
-};
-enum ResultColumn : int {
-    kResCollection = 1,
-    kResFolder = 3,
-    kResName = 5,
-    kResSize = 6,
-    kResModified = 7,
-    kResCreated = 8,
-};
 
 using KeyBuilder = TFPrincipal::ClaveOrden;
 
